@@ -1,0 +1,18 @@
+# tavrion_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS])
+# Builds one GoogleTest executable and registers its cases with ctest.
+# WINDOWS marks widget tests, which run on Qt's offscreen platform.
+function(tavrion_add_test)
+  cmake_parse_arguments(ARG "WINDOWS" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock Tavrion::options)
+  if(NOT ARG_WINDOWS)
+    target_link_libraries(${ARG_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  set(properties ENVIRONMENT "TAVRION_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_WINDOWS)
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRION_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${properties})
+endfunction()

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// HTTP and HTTPS requests for the scanner, the feed sync and the engine, over
+// libcurl. Safe to use from several threads at once: every request has its own
+// transfer. Failures come back as values, never as exceptions.
+namespace tavrion::net {
+
+struct Header {
+    std::string name;  // as the server sent it, letter case included
+    std::string value;
+};
+
+// Header names lower-cased; when a name occurs more than once, its last value.
+std::unordered_map<std::string, std::string> last_values_by_lower_name(
+    const std::vector<Header>& headers);
+
+enum class Method { get, head };
+
+enum class BodyMode {
+    none,   // stop once the headers of the final response are in
+    whole,  // read the body, up to `body_cap` bytes
+};
+
+struct HttpRequest {
+    std::string url;
+    Method method = Method::get;
+    std::vector<Header> headers;  // added request headers, e.g. User-Agent
+    std::chrono::milliseconds connect_timeout{10'000};
+    // The request fails when no data arrives for this long.
+    std::chrono::milliseconds wait_timeout{10'000};
+    // A guard against servers that trickle one byte at a time; when not
+    // given, four times the wait time-out.
+    std::optional<std::chrono::milliseconds> deadline;
+    BodyMode body = BodyMode::none;
+    std::size_t body_cap = 0;        // with BodyMode::whole: bytes kept at most
+    bool identity_encoding = false;  // ask for the body uncompressed
+    long max_redirects = 10;         // redirects followed in one chain
+};
+
+// A final response arrived, whatever its status.
+struct HttpResponse {
+    std::string final_url;  // after all redirects
+    long status = 0;
+    std::string reason;           // the reason phrase of the status line
+    std::vector<Header> headers;  // of the final response, in order
+    std::string body;
+    bool body_truncated = false;  // the body went past the cap and was cut
+    // The chain went past `max_redirects`; `status` is the last redirect's.
+    bool too_many_redirects = false;
+};
+
+struct HttpResult {
+    std::optional<HttpResponse> response;
+    std::string error;  // the client's own words when there is no response
+
+    bool answered() const { return response.has_value(); }
+    // A response with a status from 200 to 299 after a chain within the limit.
+    bool succeeded() const;
+};
+
+struct HttpClientOptions {
+    // Trusted roots; the system's when not given. Verification is always on.
+    std::optional<std::filesystem::path> ca_bundle;
+    // Checked during transfers: when it turns true, the transfer ends at once
+    // with an error, so that a program can end during a download.
+    const std::atomic<bool>* abort = nullptr;
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(HttpClientOptions options = {});
+
+    HttpResult perform(const HttpRequest& request) const;
+
+    const HttpClientOptions& options() const { return options_; }
+
+private:
+    HttpClientOptions options_;
+};
+
+}  // namespace tavrion::net

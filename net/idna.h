@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrion::net {
+
+// IDNA 2003 ToASCII (RFC 3490) label by label, with libidn. Labels are
+// separated by "." and the full stops U+3002, U+FF0E and U+FF61, and joined
+// again with "."; ASCII labels stay unchanged, letter case included. Every
+// label must come out with 1 to 63 characters, except that the last may be
+// empty (a trailing dot). The empty text converts to itself. Nothing when the
+// conversion fails.
+std::optional<std::string> idna_to_ascii(std::string_view host);
+
+}  // namespace tavrion::net

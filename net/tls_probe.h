@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A TLS client handshake with OpenSSL that reports the peer certificate.
+namespace tavrion::net {
+
+struct NameAttribute {
+    std::string type;   // short name, e.g. "O", "CN", "C"
+    std::string value;  // UTF-8
+};
+
+struct TlsCertificate {
+    std::vector<NameAttribute> issuer;  // every attribute of the issuer name, in order
+    // The validity start (notBefore) as a UTC instant, when it can be read.
+    std::optional<std::chrono::system_clock::time_point> not_before;
+};
+
+struct TlsProbeResult {
+    std::optional<TlsCertificate> certificate;  // set after a verified handshake
+    std::string error;  // OpenSSL's or the verification's own text otherwise
+};
+
+struct TlsProbeOptions {
+    std::optional<std::filesystem::path> ca_bundle;  // the system's roots when not given
+};
+
+class TlsProbe {
+public:
+    explicit TlsProbe(TlsProbeOptions options = {});
+
+    // Connects to host:port, sends the host as server name, verifies the chain
+    // and the host name. `timeout` bounds the connection and each read and
+    // write of the handshake.
+    TlsProbeResult inspect(const std::string& host, unsigned short port,
+                           std::chrono::milliseconds timeout) const;
+
+private:
+    TlsProbeOptions options_;
+};
+
+}  // namespace tavrion::net

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/http_client.h"
+#include "net/tls_probe.h"
+#include "scanner/finding.h"
+#include "scanner/scan_sink.h"
+
+namespace tavrion::scanner {
+
+// Where the deep checks reach the target. The defaults are the real ports;
+// tests point them at servers of their own.
+struct DeepCheckOptions {
+    std::vector<unsigned short> target_ports{21, 22, 23, 3389, 445};
+    unsigned short tls_port = 443;
+    net::TlsProbeOptions tls;
+    net::HttpClientOptions http;
+};
+
+// The last analysis stage of a scan: IPv4 look-up with the private-address
+// rule, administrative ports, the redirect trace and the certificate age.
+class DeepSecurityCheck {
+public:
+    DeepSecurityCheck(std::string url, std::string domain, LogSink log,
+                      DeepCheckOptions options = {});
+
+    // Runs the four probes in order; returns the penalty sum (negative after
+    // the trust bonus) and the Findings of this stage.
+    std::pair<int, Findings> execute_all_checks();
+
+private:
+    void check_dns_infrastructure();
+    void check_critical_ports();
+    void trace_and_analyze_redirects();
+    void analyze_ssl_lifecycle();
+
+    std::string url_;
+    std::string domain_;
+    LogSink log_;
+    DeepCheckOptions options_;
+    int penalties_ = 0;
+    Findings findings_;
+};
+
+}  // namespace tavrion::scanner

@@ -1,0 +1,18 @@
+#include "scanner/finding.h"
+
+#include <cmath>
+
+#include "text/json_text_writer.h"
+
+namespace tavrion::scanner {
+
+std::string format_points(Points points) {
+    if (std::isfinite(points) && points == std::trunc(points) && std::abs(points) < 1e15) {
+        return std::to_string(static_cast<long long>(points));
+    }
+    return text::format_double(points);
+}
+
+std::string impact_of(Points points) { return "-" + format_points(points); }
+
+}  // namespace tavrion::scanner

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavrion::scanner {
+
+// One detection of a scan. The pipeline and the report writer recognise
+// Findings by their exact names.
+struct Finding {
+    std::string name;
+    std::string impact;  // "-" and the points, or "-MAX" for decisive detections
+
+    bool operator==(const Finding&) const = default;
+};
+
+using Findings = std::vector<Finding>;
+
+// Penalty points. Whole numbers with the built-in weights; a weight from the
+// settings may have a fractional part, which is kept.
+using Points = double;
+
+// Points as the texts of the scan show them: "10", "-30", "12.5".
+std::string format_points(Points points);
+
+// The impact text of a Finding worth `points`: "-10", "-0", "-12.5".
+std::string impact_of(Points points);
+
+inline constexpr const char* kMaxImpact = "-MAX";
+
+// The running total and the Findings of one scan, in detection order.
+struct ScanTally {
+    Points total_penalties = 0;
+    Findings findings;
+
+    void add(Points points, Finding finding) {
+        total_penalties += points;
+        findings.push_back(std::move(finding));
+    }
+};
+
+}  // namespace tavrion::scanner

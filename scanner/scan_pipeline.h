@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "net/http_client.h"
+#include "scanner/deep_security_check.h"
+#include "scanner/osint_intelligence_db.h"
+#include "scanner/scan_configuration.h"
+#include "scanner/scan_sink.h"
+
+namespace tavrion::scanner {
+
+// Everything a scan reads besides its URL. The defaults are the real ones;
+// tests replace the network seams and the pauses.
+struct ScanEnvironment {
+    const ScanConfiguration& configuration;
+    const OSINTIntelligenceDB& osint_db;
+    // Whether the credential store holds a non-empty Safe Browsing key.
+    std::function<bool()> safe_browsing_key_in_store = [] { return false; };
+    net::HttpClientOptions http;      // CA bundle and abort flag for every request
+    net::TlsProbeOptions tls;         // for the TLS test of section 3
+    unsigned short tls_port = 443;    // of the TLS test of section 3
+    DeepCheckOptions deep;            // for the deep checks
+    std::function<void(std::chrono::milliseconds)> pause;  // the fixed pauses; real sleep when empty
+};
+
+// One scan of one URL, on the calling (worker) thread. Reports through `sink`
+// and ends with exactly one of its two endings; never throws.
+void run_heuristics(const std::string& url, const ScanEnvironment& environment,
+                    const ScanSink& sink);
+
+}  // namespace tavrion::scanner

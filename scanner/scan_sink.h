@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "scanner/finding.h"
+
+namespace tavrion::scanner {
+
+// Where a scan reports. The window hands every call to its UI thread in call
+// order; the headless scanner prints them; tests record them. A scan ends with
+// exactly one of the two endings, after all of its other calls.
+struct ScanSink {
+    std::function<void(const std::string& message)> log;
+    std::function<void(const std::string& text)> set_status;
+    std::function<void(int percent)> set_progress;
+    std::function<void(Points score, const Findings& findings, const std::string& report)>
+        finish_scan;
+    std::function<void(const std::string& report)> report_unreachable;
+};
+
+// The one-line log operation handed to the deep checks and the feed sync.
+using LogSink = std::function<void(const std::string& message)>;
+
+}  // namespace tavrion::scanner

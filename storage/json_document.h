@@ -1,0 +1,35 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+// Reading and writing the documents of the data folder.
+namespace tavrion::storage {
+
+using Json = nlohmann::ordered_json;
+
+// Reads the document at `path`. A missing, unreadable or empty file, bytes that
+// are not UTF-8, a leading byte-order mark and text that is not one JSON value
+// all give `default_value`, silently; the file is left untouched. When a member
+// name occurs twice in one object, the later value counts, in the first
+// one's place.
+Json load_json(const std::filesystem::path& path, const Json& default_value);
+
+// Parses document text by the same rules; nothing when it is not a document.
+std::optional<Json> parse_document(std::string_view bytes);
+
+// The document's text: four blanks per level, every non-ASCII character
+// escaped, the platform's line endings, no line break after the last bracket.
+std::string document_text(const Json& document);
+
+struct WriteOutcome {
+    bool written = false;
+    std::string error;  // the system's reason when nothing was written
+};
+
+// Replaces the document atomically: a failed write leaves the old file intact.
+WriteOutcome write_document(const std::filesystem::path& path, const Json& document);
+
+}  // namespace tavrion::storage

@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "storage/platform.h"
+
+namespace tavrion::storage::platform {
+
+std::optional<std::string> environment_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::filesystem::path home_folder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return entry->pw_dir;
+    }
+    return ".";
+}
+
+std::string_view line_ending() { return "\n"; }
+
+namespace {
+
+std::string system_reason(int error_number) { return std::generic_category().message(error_number); }
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return system_reason(errno);
+    }
+    // mkstemp creates the file private to the user; documents get the usual
+    // permissions of a file the user creates.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, static_cast<mode_t>(0666) & ~mask);
+
+    std::string failure;
+    if (!write_all(fd, bytes) || ::fsync(fd) != 0) {
+        failure = system_reason(errno);
+    }
+    if (::close(fd) != 0 && failure.empty()) {
+        failure = system_reason(errno);
+    }
+    if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure = system_reason(errno);
+    }
+    if (!failure.empty()) {
+        ::unlink(temporary.c_str());
+        return failure;
+    }
+    // Make the rename itself durable.
+    if (const int folder = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+                                  O_RDONLY | O_DIRECTORY);
+        folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
+std::filesystem::path executable_folder() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::filesystem::current_path(error);
+    }
+    return executable.parent_path();
+}
+
+}  // namespace tavrion::storage::platform

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "text/unicode_text.h"
+
+namespace tavrion::text {
+namespace {
+
+TEST(Utf8Validity, RejectsMalformedSequences) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ascii", "plain", true},
+        {"accents and emoji", "caf\xC3\xA9 \xF0\x9F\x9B\xA1", true},
+        {"lone continuation byte", "a\x80z", false},
+        {"truncated sequence", "\xE2\x82", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"encoded surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
+    }
+}
+
+TEST(Utf8Decoding, DropsOnlyTheInvalidBytes) {
+    EXPECT_EQ(decode_utf8_lossy("a\x80z"), "az");
+    EXPECT_EQ(decode_utf8_lossy("\xE2\x82" "A\xC3\xA8"), "A\xC3\xA8");
+    EXPECT_EQ(decode_utf8_lossy("\xED\xA0\x80x"), "x");
+    EXPECT_EQ(decode_utf8_lossy("caf\xC3\xA9"), "caf\xC3\xA9");
+}
+
+TEST(LowerCasing, UsesFullUnicodeMapping) {
+    EXPECT_EQ(to_lower("PRIVACY Policy"), "privacy policy");
+    // È to è, so a page in capitals still matches the Italian keywords.
+    EXPECT_EQ(to_lower("IL TUO PC \xC3\x88 INFETTO"), "il tuo pc \xC3\xA8 infetto");
+    // İ lower-cases to two code points (i and a combining dot above).
+    EXPECT_EQ(to_lower("\xC4\xB0"), "i\xCC\x87");
+    EXPECT_EQ(to_lower("\xC3\x96\x42\x42"), "\xC3\xB6" "bb");
+    EXPECT_EQ(to_lower_ascii("\xC3\x88X"), "\xC3\x88x");
+}
+
+TEST(Entropy, CountsCharactersNotBytes) {
+    EXPECT_DOUBLE_EQ(shannon_entropy(""), 0.0);
+    EXPECT_DOUBLE_EQ(shannon_entropy("aaaa"), 0.0);
+    EXPECT_DOUBLE_EQ(shannon_entropy("ab"), 1.0);
+    EXPECT_DOUBLE_EQ(shannon_entropy("abcd"), 2.0);
+    // "è" is one character of two bytes.
+    EXPECT_DOUBLE_EQ(shannon_entropy("\xC3\xA8" "a"), 1.0);
+    EXPECT_EQ(code_point_count("\xC3\xA8" "a\xF0\x9F\x9B\xA1"), 3u);
+}
+
+TEST(WholeWords, RespectUnicodeWordBoundaries) {
+    struct Case {
+        const char* text;
+        const char* keyword;
+        bool found;
+    };
+    const Case cases[] = {
+        {"download ddl here", "ddl", true},
+        {"in the middle", "ddl", false},
+        {"ddl", "ddl", true},
+        {"(ddl)", "ddl", true},
+        {"ddl_x", "ddl", false},    // the underscore is a word character
+        {"2ddl", "ddl", false},     // so are digits
+        {"\xC3\xA8" "ddl", "ddl", false},  // and accented letters
+        {"xddl ddl", "ddl", true},  // a later occurrence still counts
+        {"hai vinto!", "hai vinto", true},
+        {"h.264 rip", "h.264", true},  // keywords match literally
+        {"h5264", "h.264", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.keyword);
+        EXPECT_EQ(contains_whole_word(c.text, c.keyword), c.found);
+    }
+}
+
+TEST(WholeWords, FindKeywordsKeepsListOrder) {
+    constexpr std::array<std::string_view, 4> keywords{"seeders", "warez", "ddl", "yts"};
+    EXPECT_EQ(find_keywords(keywords, "yts and warez, no middle"),
+              (std::vector<std::string>{"warez", "yts"}));
+    EXPECT_TRUE(find_keywords(keywords, "nothing").empty());
+}
+
+}  // namespace
+}  // namespace tavrion::text

@@ -1,0 +1,144 @@
+#include "text/unicode_text.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <unordered_map>
+
+#include "text/utf8.h"
+
+namespace tavrion::text {
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        const auto decoded = utf8::decode_at(bytes, offset);
+        if (!decoded) {
+            return false;
+        }
+        offset += decoded->length;
+    }
+    return true;
+}
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        const auto decoded = utf8::decode_at(bytes, offset);
+        if (!decoded) {
+            ++offset;  // a byte outside any well-formed sequence is dropped
+            continue;
+        }
+        out.append(bytes.substr(offset, decoded->length));
+        offset += decoded->length;
+    }
+    return out;
+}
+
+std::string to_lower(std::string_view utf8_text) {
+    // ASCII texts are by far the most common; they need no ICU round trip.
+    bool ascii = true;
+    for (const char c : utf8_text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        return to_lower_ascii(utf8_text);
+    }
+    const std::string valid = decode_utf8_lossy(utf8_text);
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(valid);
+    unicode.toLower(icu::Locale::getRoot());
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+}
+
+std::string to_lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+bool is_word_character(char32_t code_point) {
+    if (code_point == U'_') {
+        return true;
+    }
+    const auto category_mask = U_GET_GC_MASK(static_cast<UChar32>(code_point));
+    return (category_mask & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+std::size_t code_point_count(std::string_view utf8_text) {
+    std::size_t count = 0;
+    for (const char c : utf8_text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+double shannon_entropy(std::string_view utf8_text) {
+    // Terms are summed in order of first occurrence, so that values right at a
+    // threshold come out the same on every platform.
+    std::unordered_map<char32_t, std::size_t> slot_of;
+    std::vector<std::size_t> counts;
+    std::size_t total = 0;
+    for (std::size_t offset = 0; offset < utf8_text.size();) {
+        const auto decoded = utf8::decode_at(utf8_text, offset);
+        const char32_t code_point =
+            decoded ? decoded->code_point : static_cast<unsigned char>(utf8_text[offset]);
+        offset += decoded ? decoded->length : 1;
+        const auto [slot, inserted] = slot_of.try_emplace(code_point, counts.size());
+        if (inserted) {
+            counts.push_back(0);
+        }
+        ++counts[slot->second];
+        ++total;
+    }
+    double entropy = 0.0;
+    for (const std::size_t count : counts) {
+        const double p = static_cast<double>(count) / static_cast<double>(total);
+        entropy -= p * std::log2(p);
+    }
+    return entropy;
+}
+
+bool contains_whole_word(std::string_view text, std::string_view keyword) {
+    if (keyword.empty()) {
+        return false;
+    }
+    for (std::size_t at = text.find(keyword); at != std::string_view::npos;
+         at = text.find(keyword, at + 1)) {
+        const auto before = utf8::decode_before(text, at);
+        if (before && is_word_character(before->code_point)) {
+            continue;
+        }
+        const auto after = utf8::decode_at(text, at + keyword.size());
+        if (after && is_word_character(after->code_point)) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> find_keywords(std::span<const std::string_view> keywords,
+                                       std::string_view text) {
+    std::vector<std::string> found;
+    for (const std::string_view keyword : keywords) {
+        if (contains_whole_word(text, keyword)) {
+            found.emplace_back(keyword);
+        }
+    }
+    return found;
+}
+
+}  // namespace tavrion::text

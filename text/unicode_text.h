@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Unicode helpers shared by the scanner and the engine. Every text is UTF-8.
+namespace tavrion::text {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_valid_utf8(std::string_view bytes);
+
+// Decodes bytes as UTF-8, dropping every byte that does not belong to a
+// well-formed sequence.
+std::string decode_utf8_lossy(std::string_view bytes);
+
+// Full Unicode lower-case mapping (one character may become several, "İ" gives
+// "i̇"), independent of the user's locale. Invalid bytes are dropped first.
+std::string to_lower(std::string_view utf8);
+
+// ASCII-only lower-casing, for protocol texts such as header names.
+std::string to_lower_ascii(std::string_view text);
+
+// Letters, digits and the underscore, in the Unicode sense ("è" is a letter).
+bool is_word_character(char32_t code_point);
+
+// Number of code points of a well-formed UTF-8 text.
+std::size_t code_point_count(std::string_view utf8);
+
+// Shannon entropy in bits over the characters (code points) of the text;
+// 0 for the empty text.
+double shannon_entropy(std::string_view utf8);
+
+// True when `keyword` occurs in `text` at least once as a whole word: neither
+// preceded nor followed by a word character. The keyword is matched literally.
+bool contains_whole_word(std::string_view text, std::string_view keyword);
+
+// The keywords, in list order, that occur in `text` as whole words.
+std::vector<std::string> find_keywords(std::span<const std::string_view> keywords,
+                                       std::string_view text);
+
+}  // namespace tavrion::text
