@@ -31,4 +31,8 @@ struct ScanEnvironment {
 void run_heuristics(const std::string& url, const ScanEnvironment& environment,
                     const ScanSink& sink);
 
+// run_heuristics for a worker thread: should a failure escape the checks
+// after all, it logs one "[WARN]" line and ends the scan without a result.
+void run_scan(const std::string& url, const ScanEnvironment& environment, const ScanSink& sink);
+
 }  // namespace tavrion::scanner

@@ -17,6 +17,9 @@ struct ScanSink {
     std::function<void(Points score, const Findings& findings, const std::string& report)>
         finish_scan;
     std::function<void(const std::string& report)> report_unreachable;
+    // Only when a failure escaped the checks after all: the scan ends without
+    // a result, so that a new one can start.
+    std::function<void()> end_without_result;
 };
 
 // The one-line log operation handed to the deep checks and the feed sync.
