@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "scanner/scan_sink.h"
 #include "storage/json_document.h"
@@ -15,7 +16,7 @@
 namespace tavrion::scanner {
 
 class OSINTIntelligenceDB {
-public:
+  public:
     explicit OSINTIntelligenceDB(storage::Json settings);
 
     // Lookups for the scan; each takes `sets_lock` for its own duration.
@@ -28,9 +29,12 @@ public:
     // True once the sync has gone through all five feeds; read without the lock.
     std::atomic<bool> is_ready{false};
 
-private:
+  private:
     storage::Json settings_;
     mutable std::mutex sets_lock;
+    std::unordered_set<std::string> malicious_domains;  // case as received
+    std::unordered_set<std::string> malicious_urls;     // case as received
+    std::unordered_set<std::string> piracy_domains;     // lower case
 };
 
 }  // namespace tavrion::scanner
