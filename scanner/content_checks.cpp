@@ -1,0 +1,339 @@
+#include "scanner/content_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string_view>
+
+#include "text/unicode_text.h"
+
+namespace tavrion::scanner {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kBrowserUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/90.0.4430.85 Safari/537.36";
+constexpr auto kWaitTimeout = 12s;
+// A web page is far smaller; a target that is a large download is analysed on
+// its first part only.
+constexpr std::size_t kBodyCap = 10u * 1024u * 1024u;
+
+constexpr std::array<std::string_view, 10> kLegalKeywords{
+    "privacy policy", "cookie policy",    "termini e condizioni", "p. iva",
+    "partita iva",    "terms of service", "legal notice",         "privacy",
+    "terms",          "condizioni"};
+
+constexpr std::array<std::string_view, 10> kScamKeywords{
+    "il tuo pc è infetto", "hai vinto",          "scade tra",       "conto bloccato",
+    "azione richiesta",    "guadagni garantiti", "cura miracolosa", "rinnova subito",
+    "password scaduta",    "bonus esclusivo"};
+
+constexpr std::array<std::string_view, 5> kCryptoKeywords{
+    "paga in bitcoin", "solo crypto", "send btc", "wallet address", "trasferimento eth"};
+
+constexpr std::array<std::string_view, 38> kPiracyKeywords{"torrent download",
+                                                           "torrent search",
+                                                           "magnet link",
+                                                           "seeders",
+                                                           "leechers",
+                                                           "cracked version",
+                                                           "crack pc",
+                                                           "scarica gratis film",
+                                                           "limetorrents",
+                                                           "thepiratebay",
+                                                           "warez",
+                                                           "keygen",
+                                                           "serial key",
+                                                           "nulled",
+                                                           "free download full",
+                                                           "1fichier",
+                                                           "uptobox",
+                                                           "rapidgator",
+                                                           "direct download",
+                                                           "ddl",
+                                                           "bdrip",
+                                                           "web-dl",
+                                                           "webrip",
+                                                           "h264",
+                                                           "h.264",
+                                                           "x264",
+                                                           "h265",
+                                                           "h.265",
+                                                           "x265",
+                                                           "hevc",
+                                                           "xvid",
+                                                           "p2p",
+                                                           "ed2k",
+                                                           "emule",
+                                                           "release group",
+                                                           "yts",
+                                                           "1337x",
+                                                           "btdig"};
+
+constexpr std::array<std::string_view, 2> kNoClickAttributes{R"(oncontextmenu="return false")",
+                                                             R"(ondragstart="return false")"};
+
+constexpr std::string_view kTitleMarker = "torrent/p2p (in_title)";
+constexpr std::array<std::string_view, 2> kTitleWords{"torrent", "p2p"};
+
+constexpr int kNoLegalPenalty = 10;
+constexpr int kScamPenalty = 35;
+constexpr int kCryptoPenalty = 25;
+constexpr int kHiddenFramePenalty = 30;
+constexpr int kObfuscatedScriptPenalty = 40;
+constexpr int kMinerPenalty = 50;
+constexpr int kNoClickPenalty = 10;
+constexpr int kPiracyPenalty = 80;
+constexpr int kZeroTrustPenalty = 100;
+constexpr int kWafPenalty = 25;
+constexpr int kWafPiracyPenalty = 100;
+
+constexpr std::array<long, 4> kRefusalStatuses{403, 401, 503, 429};
+
+std::string penalty_suffix(int penalty) {
+    return " (Penalità: -" + std::to_string(penalty) + ")";
+}
+
+std::string join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) {
+        if (!out.empty()) {
+            out += ", ";
+        }
+        out += item;
+    }
+    return out;
+}
+
+bool contains(std::string_view text, std::string_view needle) {
+    return text.find(needle) != std::string_view::npos;
+}
+
+std::string without_spaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::ranges::copy_if(text, std::back_inserter(out), [](char c) { return c != ' '; });
+    return out;
+}
+
+std::string trim_blanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// What the page text holds, found in one look at it.
+struct PageEvidence {
+    int legal_count = 0;
+    std::vector<std::string> scam_hits;
+    std::vector<std::string> crypto_hits;
+    std::vector<std::string> piracy_hits;  // the title marker included
+    bool has_iframe = false;
+    bool has_zero_width = false;
+    bool has_display_none = false;
+    bool has_eval_unescape = false;
+    bool has_eval_atob = false;
+    bool has_miner = false;
+    bool has_no_click = false;
+};
+
+bool title_mentions_piracy(std::string_view page) {
+    const auto open = page.find("<title>");
+    if (open == std::string_view::npos) {
+        return false;
+    }
+    const auto begin = open + std::string_view("<title>").size();
+    const auto close = page.find("</title>", begin);
+    const std::string_view title = page.substr(
+        begin, close == std::string_view::npos ? std::string_view::npos : close - begin);
+    return std::ranges::any_of(kTitleWords,
+                               [&](std::string_view word) { return contains(title, word); });
+}
+
+PageEvidence gather_evidence(std::string_view page) {
+    PageEvidence evidence;
+    evidence.legal_count = static_cast<int>(std::ranges::count_if(
+        kLegalKeywords, [&](std::string_view keyword) { return contains(page, keyword); }));
+    evidence.scam_hits = text::find_keywords(kScamKeywords, page);
+    evidence.crypto_hits = text::find_keywords(kCryptoKeywords, page);
+    evidence.piracy_hits = text::find_keywords(kPiracyKeywords, page);
+    if (title_mentions_piracy(page)) {
+        evidence.piracy_hits.emplace_back(kTitleMarker);
+    }
+    evidence.has_iframe = contains(page, "iframe src=");
+    evidence.has_zero_width = contains(page, R"(width="0")");
+    evidence.has_display_none = contains(page, "display:none") || contains(page, "display: none");
+    evidence.has_eval_unescape = contains(page, "eval(unescape(");
+    evidence.has_eval_atob = contains(page, "eval(atob(");
+    evidence.has_miner = contains(page, "webassembly.instantiate") || contains(page, "coinhive") ||
+                         contains(page, "monero");
+    const std::string stripped = without_spaces(page);
+    evidence.has_no_click = std::ranges::any_of(
+        kNoClickAttributes,
+        [&](std::string_view attribute) { return contains(stripped, without_spaces(attribute)); });
+    return evidence;
+}
+
+// The HTML checks, in their fixed order. Returns the legal count.
+int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSink& log) {
+    const int legal_count = evidence.legal_count;
+    if (legal_count == 0) {
+        tally.add(kNoLegalPenalty, {"Non-Compliance Legale", impact_of(kNoLegalPenalty)});
+        log("[WARN] Impossibile trovare documentazione aziendale legale essenziale." +
+            penalty_suffix(kNoLegalPenalty));
+    } else {
+        log("[OK] Rilevati indicatori normativi UE o Terms & Conditions (" +
+            std::to_string(legal_count) + " documenti/link trovati).");
+    }
+    if (!evidence.scam_hits.empty()) {
+        tally.add(kScamPenalty, {"Pattern Phishing/Scam", impact_of(kScamPenalty)});
+        log("[CRITICAL] Il sito tenta di far leva su panico, urgenza o soldi facili (Keywords: " +
+            join(evidence.scam_hits) + ")." + penalty_suffix(kScamPenalty));
+    }
+    if (!evidence.crypto_hits.empty()) {
+        tally.add(kCryptoPenalty, {"Pagamenti Solo Crypto", impact_of(kCryptoPenalty)});
+        log("[WARN] Metodi di pagamento opachi. Spinta al saldo via portafogli Blockchain anonime "
+            "(Rischio Crypto Scam)." +
+            penalty_suffix(kCryptoPenalty));
+    }
+    if (evidence.has_iframe && (evidence.has_zero_width || evidence.has_display_none)) {
+        tally.add(kHiddenFramePenalty,
+                  {"IFrame/Behavioral Nascosto", impact_of(kHiddenFramePenalty)});
+        log("[CRITICAL] Rilevato Frame HTML invisibile 0x0. Tecnica per fare Drive-by o Drop di "
+            "malware silente all'apertura del sito." +
+            penalty_suffix(kHiddenFramePenalty));
+    }
+    if (evidence.has_eval_unescape || evidence.has_eval_atob) {
+        tally.add(kObfuscatedScriptPenalty,
+                  {"JS Offuscato (Exploit)", impact_of(kObfuscatedScriptPenalty)});
+        log("[CRITICAL] Codice di rendering web malevolo / Javascript Offuscato base64 o "
+            "esadecimale." +
+            penalty_suffix(kObfuscatedScriptPenalty));
+    }
+    if (evidence.has_miner) {
+        tally.add(kMinerPenalty, {"Moduli Browser Sospetti", impact_of(kMinerPenalty)});
+        log("[CRITICAL] Componenti d'esecuzione WebAssembly malevoli rinvenuti. Possibile "
+            "CPU-jacking e CryptoMining." +
+            penalty_suffix(kMinerPenalty));
+    }
+    if (evidence.has_no_click) {
+        tally.add(kNoClickPenalty, {"Evasione Analisi (No-Click)", impact_of(kNoClickPenalty)});
+        log("[WARN] Il DOM forza il blocco dell'ispezione tasto-destro e copia. Solitamente "
+            "associato a truffe (Skimming) o Clone-Site." +
+            penalty_suffix(kNoClickPenalty));
+    }
+    const auto& piracy_hits = evidence.piracy_hits;
+    if (piracy_hits.size() >= 2 || (piracy_hits.size() == 1 && legal_count == 0)) {
+        tally.add(kPiracyPenalty, {"Parole Chiave Pirateria Torrent", kMaxImpact});
+        log("[FATAL] Rilevate inequivocabili tracce Pirateria (" + join(piracy_hits) +
+            "). Assenza di scudi legali. Rischio infezione/Ransomware estremo.");
+    } else if (piracy_hits.size() == 1) {
+        log("[WARN] Trovate tracce isolate di termini P2P (" + piracy_hits.front() +
+            "). Monitoraggio attento raccomandato, ma ecosistema legalmente conforme.");
+    }
+    return legal_count;
+}
+
+// Behaviour that, on a page without any legal text, condemns the site. Its
+// frame and script tests are narrower than those of the HTML checks.
+bool shows_malicious_behaviour(const PageEvidence& evidence) {
+    return !evidence.scam_hits.empty() || !evidence.crypto_hits.empty() ||
+           (evidence.has_iframe && evidence.has_zero_width) || evidence.has_eval_atob ||
+           !evidence.piracy_hits.empty();
+}
+
+void report_error_status(long status, const std::vector<std::string>& found_url_threats,
+                         bool osint_piracy_listed, ScanTally& tally, const LogSink& log) {
+    if (std::ranges::find(kRefusalStatuses, status) == kRefusalStatuses.end()) {
+        log("[WARN] Scrape fallito con stato HTTP anomalo: " + std::to_string(status) + ".");
+        return;
+    }
+    tally.add(kWafPenalty, {"Bot-Protection/WAF Estremo", impact_of(kWafPenalty)});
+    log("[WARN] Accesso negato (HTTP " + std::to_string(status) +
+        "). Il server usa difese Anti-Bot/Cloudflare per celare il contenuto agli analizzatori di "
+        "sicurezza. L'assenza delle regole legali è forzosamente presunta negativa in indagine." +
+        penalty_suffix(kWafPenalty));
+    if (osint_piracy_listed || !found_url_threats.empty()) {
+        tally.add(kWafPiracyPenalty, {"Hiding Pirateria dietro WAF", kMaxImpact});
+        log("[FATAL] Il sito fonde URL compromessi e Cloudflare WAF estremo per coprirsi. Analisi "
+            "bloccata ma il verdetto è indiscutibilmente ISOLARE.");
+    }
+}
+
+net::HttpRequest page_request(const std::string& url) {
+    net::HttpRequest request;
+    request.url = url.starts_with("http") ? url : "http://" + url;
+    request.headers = {{"User-Agent", std::string(kBrowserUserAgent)}};
+    request.connect_timeout = kWaitTimeout;
+    request.wait_timeout = kWaitTimeout;
+    request.body = net::BodyMode::whole;
+    request.body_cap = kBodyCap;
+    return request;
+}
+
+}  // namespace
+
+std::string media_type_of(const std::vector<net::Header>& headers) {
+    const auto by_name = net::last_values_by_lower_name(headers);
+    const auto header = by_name.find("content-type");
+    if (header == by_name.end()) {
+        return "text/plain";
+    }
+    const std::string_view value = header->second;
+    std::string media_type = text::to_lower_ascii(trim_blanks(value.substr(0, value.find(';'))));
+    if (std::ranges::count(media_type, '/') != 1) {
+        return "text/plain";
+    }
+    return media_type;
+}
+
+void check_page_content(std::string_view content_type, std::string_view body, ScanTally& tally,
+                        const LogSink& log) {
+    const std::string page = text::to_lower(body);
+    const PageEvidence evidence = gather_evidence(page);
+    int legal_count = 1;
+    if (content_type.find("text/html") == std::string_view::npos) {
+        log("[INFO] Stream di tipo '" + std::string(content_type) +
+            "' dinamico/grezzo (API, CDN, Download o JS). Controlli Semantico/Legali sospesi per "
+            "Falsi Positivi.");
+    } else {
+        legal_count = run_html_checks(evidence, tally, log);
+    }
+    if (legal_count == 0 && shows_malicious_behaviour(evidence)) {
+        tally.add(kZeroTrustPenalty, {"Correlazione Zero-Trust", kMaxImpact});
+        log("[FATAL] Correlazione SOC scattata: Assenza assoluta di Policy Legali UNITA a trigger "
+            "fraudolenti/tecnici. Massima inaffidabilità dimostrata. Risk Score decapitato in "
+            "ambiente Enterprise.");
+    }
+}
+
+void run_content_checks(const std::string& url, const std::vector<std::string>& found_url_threats,
+                        bool osint_piracy_listed, ScanTally& tally, const ScanSink& sink,
+                        const net::HttpClient& http) {
+    sink.set_progress(90);
+    sink.set_status("7. Deep Content Scrape (Legal Compliance, Scam NLP, Behavioral)...");
+    sink.log("\n--- 6. ANALISI CONTENUTI E COMPLIANCE BEHAVIORAL ---");
+    const net::HttpResult result = http.perform(page_request(url));
+    if (!result.answered()) {
+        sink.log(
+            "[WARN] Deep Content Parsing Scrape non riuscito (Bot-Protection passiva o Sito "
+            "Offline: " +
+            result.error + "). Bypass modulo comportamentale.");
+        return;
+    }
+    const net::HttpResponse& response = *result.response;
+    if (!result.succeeded()) {
+        report_error_status(response.status, found_url_threats, osint_piracy_listed, tally,
+                            sink.log);
+        return;
+    }
+    check_page_content(media_type_of(response.headers), response.body, tally, sink.log);
+}
+
+}  // namespace tavrion::scanner

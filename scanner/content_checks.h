@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/http_client.h"
@@ -16,5 +17,14 @@ namespace tavrion::scanner {
 void run_content_checks(const std::string& url, const std::vector<std::string>& found_url_threats,
                         bool osint_piracy_listed, ScanTally& tally, const ScanSink& sink,
                         const net::HttpClient& http);
+
+// The media type of a response, lower-cased and without parameters;
+// "text/plain" when the header is missing or not of the form type/subtype.
+std::string media_type_of(const std::vector<net::Header>& headers);
+
+// The checks on a page that was read with a success status: `body` as read,
+// `content_type` as media_type_of gives it.
+void check_page_content(std::string_view content_type, std::string_view body, ScanTally& tally,
+                        const LogSink& log);
 
 }  // namespace tavrion::scanner

@@ -1,0 +1,239 @@
+#include "scanner/deep_security_check.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
+#include "net/ipv4_lookup.h"
+#include "net/tcp_probe.h"
+#include "net/url_parts.h"
+
+namespace tavrion::scanner {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Addresses that put a public name on the scanner's own network.
+constexpr std::array<std::string_view, 3> kPrivatePrefixes{"127.", "10.", "192.168."};
+
+// Services whose whole job is to send the visitor elsewhere, so leaving the
+// scanned domain is their normal behaviour:
+//   bit.ly, tinyurl.com, is.gd  general-purpose URL shorteners
+//   t.co                        X / Twitter link wrapper
+//   lnkd.in                     LinkedIn short links
+//   l.facebook.com              Facebook's outbound-link redirect
+//   t.me                        Telegram links
+//   youtu.be                    YouTube short links
+//   news.google.com             Google News article redirects
+//   web.archive.org             Wayback Machine, which redirects to snapshots
+constexpr std::array<std::string_view, 10> kKnownRedirectors{
+    "bit.ly",         "tinyurl.com", "is.gd",           "t.co",           "lnkd.in", "t.me",
+    "l.facebook.com", "youtu.be",    "news.google.com", "web.archive.org"};
+
+// Issuers whose certificates on an established site earn the trust bonus.
+constexpr std::array<std::string_view, 11> kTrustedCas{
+    "Google",     "Microsoft",     "Amazon",  "DigiCert", "Sectigo",  "GlobalSign",
+    "Cloudflare", "Let's Encrypt", "GoDaddy", "Entrust",  "IdenTrust"};
+
+constexpr int kPrivateAddressPenalty = 100;
+constexpr int kMissingDnsPenalty = 40;
+constexpr int kExposedPortsPenalty = 80;
+constexpr int kCrossOriginPenalty = 45;
+constexpr int kDisposableCertificatePenalty = 60;
+constexpr int kTrustBonus = 30;
+constexpr int kNewCertificateDays = 14;
+constexpr int kEstablishedCertificateDays = 30;
+
+constexpr auto kPortConnectTimeout = 800ms;
+constexpr auto kPortReadTimeout = 500ms;
+constexpr auto kRedirectTimeout = 4s;
+constexpr auto kTlsTimeout = 3s;
+
+constexpr std::string_view kRedirectUserAgent = "Mozilla/5.0";
+
+std::string penalty_suffix(int penalty) {
+    return " (Penalità: -" + std::to_string(penalty) + ")";
+}
+
+bool is_private_address(std::string_view address) {
+    return std::ranges::any_of(
+        kPrivatePrefixes, [&](std::string_view prefix) { return address.starts_with(prefix); });
+}
+
+bool is_known_redirector(std::string_view domain) {
+    return std::ranges::any_of(kKnownRedirectors, [&](std::string_view entry) {
+        if (domain == entry) {
+            return true;
+        }
+        return domain.size() > entry.size() && domain.ends_with(entry) &&
+               domain[domain.size() - entry.size() - 1] == '.';
+    });
+}
+
+bool has_trusted_issuer(const net::TlsCertificate& certificate) {
+    return std::ranges::any_of(certificate.issuer, [](const net::NameAttribute& attribute) {
+        return std::ranges::any_of(kTrustedCas, [&](std::string_view name) {
+            return attribute.value.find(name) != std::string::npos;
+        });
+    });
+}
+
+std::string format_port_list(const std::vector<unsigned short>& ports) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (i > 0) {
+            out += ", ";
+        }
+        out += std::to_string(ports[i]);
+    }
+    return out + "]";
+}
+
+// Whole days from the validity start to now, rounded towards the past, so
+// that a start 23 hours ago gives 0 and one in the future a negative age.
+long long age_in_days(std::chrono::system_clock::time_point not_before) {
+    return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now() - not_before)
+        .count();
+}
+
+}  // namespace
+
+DeepSecurityCheck::DeepSecurityCheck(std::string url, std::string domain, LogSink log,
+                                     DeepCheckOptions options)
+    : url_(std::move(url)),
+      domain_(std::move(domain)),
+      log_(std::move(log)),
+      options_(std::move(options)) {}
+
+std::pair<int, Findings> DeepSecurityCheck::execute_all_checks() {
+    log_("\n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---");
+    check_dns_infrastructure();
+    check_critical_ports();
+    trace_and_analyze_redirects();
+    analyze_ssl_lifecycle();
+    return {penalties_, findings_};
+}
+
+void DeepSecurityCheck::check_dns_infrastructure() {
+    log_("[DEEP-SEC] Risoluzione record A (IPv4) / DNS Resolver...");
+    const net::Ipv4Lookup lookup = net::lookup_ipv4(domain_);
+    if (!lookup.address) {
+        penalties_ += kMissingDnsPenalty;
+        findings_.push_back(
+            {"Record DNS Mancante/Oscurato", "-" + std::to_string(kMissingDnsPenalty)});
+        log_(
+            "[CRITICAL] Server DNS non raggiungibile. Host inesistente, parcheggiato o oscurato "
+            "volutamente." +
+            penalty_suffix(kMissingDnsPenalty));
+        return;
+    }
+    log_("[OK] Hosting Localizzato su IP: " + *lookup.address);
+    if (is_private_address(*lookup.address)) {
+        penalties_ += kPrivateAddressPenalty;
+        findings_.push_back({"Server-Side Request Forgery / IP Privato", kMaxImpact});
+        log_(
+            "[FATAL] Il nome utente a dominio risolve un IP di Loopback Aziendale. Possibile "
+            "attacco SSRF massiccio!" +
+            penalty_suffix(kPrivateAddressPenalty));
+    }
+}
+
+void DeepSecurityCheck::check_critical_ports() {
+    log_("[DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...");
+    std::vector<unsigned short> open_ports;
+    for (const unsigned short port : options_.target_ports) {
+        const net::TcpProbeResult probe = net::probe_tcp({.host = domain_,
+                                                          .port = port,
+                                                          .connect_timeout = kPortConnectTimeout,
+                                                          .payload = "\r\n",
+                                                          .read_timeout = kPortReadTimeout,
+                                                          .max_read = 1024});
+        if (probe.open) {
+            open_ports.push_back(port);
+        }
+    }
+    if (open_ports.empty()) {
+        log_("[OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.");
+        return;
+    }
+    penalties_ += kExposedPortsPenalty;
+    findings_.push_back(
+        {"Porte Amministrative Esposte", "-" + std::to_string(kExposedPortsPenalty)});
+    log_("[FATAL] Esposizione pubblica di porte amministrative " + format_port_list(open_ports) +
+         ". Il server è probabilmente una Botnet o Sandbox maleconfigurata." +
+         penalty_suffix(kExposedPortsPenalty));
+}
+
+void DeepSecurityCheck::trace_and_analyze_redirects() {
+    log_("[DEEP-SEC] Tracciamento dei Redirect (Cloaking / Traffic Distribution System)...");
+    net::HttpRequest request;
+    request.url = url_.starts_with("http") ? url_ : "http://" + url_;
+    request.headers = {{"User-Agent", std::string(kRedirectUserAgent)}};
+    request.connect_timeout = kRedirectTimeout;
+    request.wait_timeout = kRedirectTimeout;
+    request.body = net::BodyMode::none;
+    const net::HttpResult result = net::HttpClient(options_.http).perform(request);
+    if (!result.succeeded()) {
+        log_(
+            "[WARN] Impossibile confermare la solidità dei redirect (Time-out o Protezione "
+            "DDoS).");
+        return;
+    }
+    // A plain suffix test: "shop-example.com" counts as the site of
+    // "example.com", as any sub-domain does.
+    const std::string final_host = net::network_location(result.response->final_url);
+    if (final_host.ends_with(domain_)) {
+        log_("[OK] Nessuna catena di reindirizzamento cross-origin malevola rilevata.");
+        return;
+    }
+    if (is_known_redirector(domain_)) {
+        log_("[OK] Rilevato URL Shortener / Redirector noto (" + domain_ +
+             "). Redirect trans-dominio fisiologico verso: " + final_host);
+        return;
+    }
+    penalties_ += kCrossOriginPenalty;
+    findings_.push_back(
+        {"Cross-Origin Redirect Anomalo", "-" + std::to_string(kCrossOriginPenalty)});
+    log_("[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " + final_host +
+         ". Rischio Invasivo Cloaking!" + penalty_suffix(kCrossOriginPenalty));
+}
+
+void DeepSecurityCheck::analyze_ssl_lifecycle() {
+    log_("[DEEP-SEC] Deep Lifecycle Certificato SSL (Prevenzione Phishing Neonato)...");
+    const net::TlsProbeResult probe =
+        net::TlsProbe(options_.tls).inspect(domain_, options_.tls_port, kTlsTimeout);
+    if (!probe.certificate) {
+        log_("[WARN] Analisi SSL Lifecycle abortita o HTTP Puro: " + probe.error);
+        return;
+    }
+    const bool trusted = has_trusted_issuer(*probe.certificate);
+    if (trusted) {
+        log_(
+            "[OK] Certificato emesso da una Registration Authority (CA) primara a livello "
+            "globale. (Trust Bonus Identificato)");
+    }
+    if (!probe.certificate->not_before) {
+        return;
+    }
+    const long long age_days = age_in_days(*probe.certificate->not_before);
+    log_("[INFO] Certificato SSL emesso " + std::to_string(age_days) + " giorni fa...");
+    if (age_days <= kNewCertificateDays && !trusted) {
+        penalties_ += kDisposableCertificatePenalty;
+        findings_.push_back(
+            {"SSL Usa-e-Getta (Neonato)", "-" + std::to_string(kDisposableCertificatePenalty)});
+        log_("[CRITICAL] Certificato troppo recente (" + std::to_string(age_days) +
+             "g) emesso da CA minore. Configurazione tipica di URL Phishing temporanei!" +
+             penalty_suffix(kDisposableCertificatePenalty));
+        return;
+    }
+    log_("[OK] Storicizzazione crittografica confermata.");
+    if (trusted && age_days > kEstablishedCertificateDays) {
+        penalties_ -= kTrustBonus;
+        log_(
+            "[INFO] Assegnato Trust Bonus architetturale (-30 malus) per storica validità "
+            "SSL/TLS.");
+    }
+}
+
+}  // namespace tavrion::scanner
