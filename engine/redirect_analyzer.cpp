@@ -1,0 +1,55 @@
+#include "engine/redirect_analyzer.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/target_fetch.h"
+#include "net/url_parts.h"
+
+namespace tavrion::engine {
+namespace {
+
+constexpr double kSameHost = 0.0;
+constexpr double kOtherHost = 1.0;
+// Only the final address is kept, not the hops on the way.
+constexpr int kRecordedChainLength = 0;
+
+std::optional<std::string> network_location_of(std::string_view url) {
+    auto parts = net::split_generic_url(url);
+    if (!parts) {
+        return std::nullopt;
+    }
+    return std::move(parts->network_location);
+}
+
+}  // namespace
+
+RedirectAnalyzer::RedirectAnalyzer(net::HttpClientOptions http) : client_(std::move(http)) {}
+
+FeatureRecord RedirectAnalyzer::analyze(std::string_view target) const {
+    FeatureRecord record;
+    record["chain"] = FeatureRecord::array();
+    record["cross_domain_ratio"] = kSameHost;
+    record["chain_length"] = kRecordedChainLength;
+
+    const auto fetch = fetch_target(client_, target, net::BodyMode::none);
+    if (!fetch.response) {
+        record["error"] = fetch.error;
+        return record;
+    }
+    const auto& final_address = fetch.response->final_url;
+    const auto from = network_location_of(target);
+    const auto to = network_location_of(final_address);
+    if (!from || !to) {
+        record["error"] = "Invalid URL: " + (from ? final_address : std::string(target));
+        return record;
+    }
+    record["chain"].push_back(final_address);
+    if (*from != *to) {
+        record["cross_domain_ratio"] = kOtherHost;
+    }
+    return record;
+}
+
+}  // namespace tavrion::engine

@@ -1,0 +1,92 @@
+#include "engine/target_fetch.h"
+
+#include <array>
+#include <utility>
+
+namespace tavrion::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kUserAgent = "Mozilla/5.0";
+constexpr std::chrono::milliseconds kConnectTimeout = 5s;
+constexpr std::chrono::milliseconds kWaitTimeout = 5s;
+// Ends a server that keeps every wait just under the time-out.
+constexpr std::chrono::milliseconds kFetchDeadline = 60s;
+constexpr long kMaxRedirects = 10;
+
+struct StatusClass {
+    long hundreds;
+    std::string_view name;
+};
+// The words of the HTTP client most security scripts use, so that the texts
+// read familiar: "404 Client Error: Not Found for url: ...".
+constexpr std::array<StatusClass, 4> kStatusClasses{{
+    {1, "Informational"},
+    {3, "Redirection"},
+    {4, "Client Error"},
+    {5, "Server Error"},
+}};
+constexpr std::string_view kOtherStatusClass = "HTTP Error";
+
+std::string_view status_class_name(long status) {
+    for (const auto& status_class : kStatusClasses) {
+        if (status / 100 == status_class.hundreds) {
+            return status_class.name;
+        }
+    }
+    return kOtherStatusClass;
+}
+
+std::string status_failure(const net::HttpResponse& response) {
+    std::string failure = std::to_string(response.status);
+    failure += ' ';
+    failure += status_class_name(response.status);
+    if (!response.reason.empty()) {
+        failure += ": ";
+        failure += response.reason;
+    }
+    failure += " for url: ";
+    failure += response.final_url;
+    return failure;
+}
+
+std::string redirect_failure(std::string_view target) {
+    return "Exceeded " + std::to_string(kMaxRedirects) +
+           " redirects for url: " + std::string(target);
+}
+
+net::HttpRequest target_request(std::string_view target, net::BodyMode body,
+                                std::size_t body_limit) {
+    net::HttpRequest request;
+    request.url = std::string(target);
+    request.method = net::Method::get;
+    request.headers.push_back({"User-Agent", std::string(kUserAgent)});
+    request.connect_timeout = kConnectTimeout;
+    request.wait_timeout = kWaitTimeout;
+    request.deadline = kFetchDeadline;
+    request.body = body;
+    request.body_cap = body_limit;
+    request.identity_encoding = true;
+    request.max_redirects = kMaxRedirects;
+    return request;
+}
+
+}  // namespace
+
+TargetFetch fetch_target(const net::HttpClient& client, std::string_view target, net::BodyMode body,
+                         std::size_t body_limit) {
+    auto result = client.perform(target_request(target, body, body_limit));
+    if (result.succeeded()) {
+        return {std::move(result.response), {}};
+    }
+    if (!result.answered()) {
+        return {std::nullopt, std::move(result.error)};
+    }
+    if (result.response->too_many_redirects) {
+        return {std::nullopt, redirect_failure(target)};
+    }
+    return {std::nullopt, status_failure(*result.response)};
+}
+
+}  // namespace tavrion::engine

@@ -1,0 +1,141 @@
+#include "engine/redirect_analyzer.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/tests/local_site.h"
+
+namespace tavrion::engine {
+namespace {
+
+void serve_redirects(httplib::Server& server, int port) {
+    server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("ok", "text/plain");
+    });
+    server.Get("/hop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/page");
+    });
+    server.Get("/away", [port](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("http://localhost:" + std::to_string(port) + "/page");
+    });
+    // /chain/N answers after N redirects.
+    server.Get(R"(/chain/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        const int left = std::stoi(request.matches[1]);
+        if (left == 0) {
+            response.set_content("end", "text/plain");
+        } else {
+            response.set_redirect("/chain/" + std::to_string(left - 1));
+        }
+    });
+    server.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/loop");
+    });
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("<h1>nothing here</h1>", "text/html");
+    });
+    server.Get("/to-missing", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/missing");
+    });
+    server.Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("stack trace", "text/plain");
+    });
+}
+
+FeatureRecord redirect_record(std::optional<std::string> final_address, double cross_domain,
+                              std::optional<std::string> error = std::nullopt) {
+    FeatureRecord record;
+    record["chain"] = FeatureRecord::array();
+    if (final_address) {
+        record["chain"].push_back(*final_address);
+    }
+    record["cross_domain_ratio"] = cross_domain;
+    record["chain_length"] = 0;
+    if (error) {
+        record["error"] = *error;
+    }
+    return record;
+}
+
+FeatureRecord failure_record(const std::string& error) {
+    return redirect_record(std::nullopt, 0.0, error);
+}
+
+struct RedirectCase {
+    const char* why;
+    std::string target;
+    FeatureRecord expected;
+};
+
+class RedirectAnalyzerTest : public testing::Test {
+  protected:
+    void expect_records(const std::vector<RedirectCase>& cases) const {
+        for (const auto& row : cases) {
+            SCOPED_TRACE(row.why);
+            const auto record = analyzer_.analyze(row.target);
+            EXPECT_EQ(record, row.expected) << record.dump();
+        }
+    }
+
+    LocalSite site_{serve_redirects};
+    RedirectAnalyzer analyzer_;
+};
+
+TEST_F(RedirectAnalyzerTest, RecordsTheFinalAddressAndWhetherTheHostChanged) {
+    expect_records({
+        {"no redirect", site_.url("/page"), redirect_record(site_.url("/page"), 0.0)},
+        {"within the host", site_.url("/hop"), redirect_record(site_.url("/page"), 0.0)},
+        {"to another host name", site_.url("/away"),
+         redirect_record(site_.url("/page", "localhost"), 1.0)},
+        {"ten redirects are allowed", site_.url("/chain/10"),
+         redirect_record(site_.url("/chain/0"), 0.0)},
+    });
+}
+
+TEST_F(RedirectAnalyzerTest, FailuresKeepTheStartValuesAndSayWhy) {
+    const auto not_found = "404 Client Error: Not Found for url: " + site_.url("/missing");
+    expect_records({
+        {"an error status with a body", site_.url("/missing"), failure_record(not_found)},
+        {"an error status after a redirect names the final address", site_.url("/to-missing"),
+         failure_record(not_found)},
+        {"a server error", site_.url("/broken"),
+         failure_record("500 Server Error: Internal Server Error for url: " +
+                        site_.url("/broken"))},
+        {"eleven redirects are too many", site_.url("/chain/11"),
+         failure_record("Exceeded 10 redirects for url: " + site_.url("/chain/11"))},
+        {"a redirect loop", site_.url("/loop"),
+         failure_record("Exceeded 10 redirects for url: " + site_.url("/loop"))},
+    });
+}
+
+TEST_F(RedirectAnalyzerTest, TargetsTheClientCannotRequestAreFailures) {
+    const auto address = "127.0.0.1:" + std::to_string(site_.port());
+    for (const auto& target : {address + "/page",  // no scheme
+                               "ftp://" + address + "/page", std::string("file:///etc/hostname"),
+                               "http://" + address + "/a page", std::string("")}) {
+        SCOPED_TRACE(target);
+        const auto record = analyzer_.analyze(target);
+        EXPECT_EQ(record["chain"], FeatureRecord::array());
+        EXPECT_EQ(record["cross_domain_ratio"], 0.0);
+        ASSERT_TRUE(record.contains("error"));
+        EXPECT_FALSE(record["error"].get<std::string>().empty());
+    }
+}
+
+TEST(RedirectAnalyzer, AnUnreachableServerIsAFailure) {
+    std::string target;
+    {
+        const LocalSite closed([](httplib::Server&, int) {});
+        target = closed.url("/");
+    }
+    const auto record = RedirectAnalyzer().analyze(target);
+    ASSERT_TRUE(record.contains("error"));
+    EXPECT_FALSE(record["error"].get<std::string>().empty());
+    EXPECT_EQ(record["chain"], FeatureRecord::array());
+}
+
+}  // namespace
+}  // namespace tavrion::engine
