@@ -1,0 +1,93 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The socket calls of the TCP and TLS probes and of the IPv4 look-up, in one
+// small interface so that each platform's file (POSIX sockets, Winsock)
+// implements them. Every socket made here is non-blocking; the waits are
+// bounded by the time-outs the callers pass. Failures carry the system's own
+// words.
+namespace tavrion::net::platform {
+
+// One open socket, closed when its owner goes.
+class Socket {
+  public:
+    Socket() = default;
+    explicit Socket(std::intptr_t handle) : handle_(handle) {}
+    ~Socket();
+    Socket(Socket&& other) noexcept;
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool is_open() const;
+    // The system's handle (a file descriptor or a SOCKET), e.g. for OpenSSL.
+    std::intptr_t handle() const { return handle_; }
+
+  private:
+    std::intptr_t handle_ = -1;
+};
+
+struct Connection {
+    Socket socket;
+    std::string error;  // empty when connected
+};
+
+// Resolves `host` and connects to the first of its addresses that accepts
+// within `timeout`; every address gets the whole time-out.
+Connection connect_tcp(const std::string& host, unsigned short port,
+                       std::chrono::milliseconds timeout);
+
+enum class Readiness { ready, timed_out, failed };
+enum class Direction { read, write };
+
+// Waits until the socket can be read or written without blocking.
+Readiness wait_until_ready(const Socket& socket, Direction direction,
+                           std::chrono::milliseconds timeout);
+
+// Sends all bytes, each wait bounded by `timeout`. Empty when all went out.
+std::string send_all(const Socket& socket, std::string_view bytes,
+                     std::chrono::milliseconds timeout);
+
+struct Received {
+    std::string bytes;       // empty after a time-out, a close or an error
+    bool closed = false;     // the peer closed the connection
+    bool timed_out = false;  // nothing arrived within the time-out
+    std::string error;       // the system's words after an error or a time-out
+};
+
+// One read of at most `max_bytes`, waiting at most `timeout` for the first.
+Received receive_once(const Socket& socket, std::size_t max_bytes,
+                      std::chrono::milliseconds timeout);
+
+// The IPv4 address of `host` in dotted text, through the system resolver.
+struct Ipv4Address {
+    std::optional<std::string> address;
+    std::string error;
+};
+Ipv4Address resolve_ipv4(const std::string& host);
+
+// True when `text` is an IPv4 address in dotted text ("a.b.c.d"), or an
+// IPv6 address.
+bool is_ipv4_literal(const std::string& text);
+bool is_ipv6_literal(const std::string& text);
+
+// A listening socket on 127.0.0.1 with a port chosen by the system, for
+// in-process test servers.
+struct Listener {
+    Socket socket;
+    unsigned short port = 0;
+    std::string error;
+};
+Listener listen_on_loopback();
+
+// The next connection of a listener, or a closed socket when none came
+// within `timeout`.
+Socket accept_connection(const Socket& listener, std::chrono::milliseconds timeout);
+
+}  // namespace tavrion::net::platform

@@ -1,0 +1,72 @@
+#include "net/testing/test_http_server.h"
+
+#include <stdexcept>
+
+namespace tavrion::net::testing {
+namespace {
+
+// Short keep-alive and read limits, so that a stop never waits long for an
+// idle connection.
+constexpr std::chrono::seconds idle_connection_limit{1};
+
+void configure(httplib::Server& server) {
+    server.set_keep_alive_timeout(idle_connection_limit.count());
+    server.set_read_timeout(idle_connection_limit);
+}
+
+}  // namespace
+
+TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
+    configure(*server_);
+}
+
+TestHttpServer::TestHttpServer(const CertificateFiles& certificate)
+    : server_(std::make_unique<httplib::SSLServer>(certificate.certificate.string().c_str(),
+                                                   certificate.private_key.string().c_str())),
+      https_(true) {
+    if (!server_->is_valid()) {
+        throw std::runtime_error("test HTTPS server: cannot load " +
+                                 certificate.certificate.string());
+    }
+    configure(*server_);
+}
+
+TestHttpServer::~TestHttpServer() {
+    stop();
+}
+
+void TestHttpServer::start() {
+    const int port = server_->bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        throw std::runtime_error("test HTTP server: cannot bind 127.0.0.1");
+    }
+    port_ = static_cast<unsigned short>(port);
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void TestHttpServer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopping_changed_.notify_all();
+    if (thread_.joinable()) {
+        server_->stop();
+        thread_.join();
+    }
+}
+
+std::string TestHttpServer::url(std::string_view path, std::string_view host) const {
+    return std::string(https_ ? "https://" : "http://") + std::string(host) + ":" +
+           std::to_string(port_) + std::string(path);
+}
+
+bool TestHttpServer::pause(std::chrono::milliseconds duration) const {
+    std::unique_lock lock(mutex_);
+    return !stopping_changed_.wait_for(lock, duration, [this] { return stopping_; });
+}
+
+}  // namespace tavrion::net::testing
