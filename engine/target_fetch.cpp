@@ -1,7 +1,10 @@
 #include "engine/target_fetch.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+
+#include "net/url_parts.h"
 
 namespace tavrion::engine {
 namespace {
@@ -14,6 +17,7 @@ constexpr std::chrono::milliseconds kWaitTimeout = 5s;
 // Ends a server that keeps every wait just under the time-out.
 constexpr std::chrono::milliseconds kFetchDeadline = 60s;
 constexpr long kMaxRedirects = 10;
+constexpr std::array<std::string_view, 2> kFetchedSchemes{"http", "https"};
 
 struct StatusClass {
     long hundreds;
@@ -51,6 +55,26 @@ std::string status_failure(const net::HttpResponse& response) {
     return failure;
 }
 
+// The client would guess a scheme for an address without one; the engine
+// fetches only what names http or https and a host.
+std::optional<std::string> request_problem(std::string_view target) {
+    const auto quoted = "'" + std::string(target) + "'";
+    const auto parts = net::split_generic_url(target);
+    if (!parts) {
+        return "Invalid URL " + quoted;
+    }
+    if (parts->scheme.empty()) {
+        return "Invalid URL " + quoted + ": No scheme supplied";
+    }
+    if (std::ranges::find(kFetchedSchemes, parts->scheme) == kFetchedSchemes.end()) {
+        return "Unsupported URL scheme \"" + parts->scheme + "\" in " + quoted;
+    }
+    if (parts->network_location.empty()) {
+        return "Invalid URL " + quoted + ": No host supplied";
+    }
+    return std::nullopt;
+}
+
 std::string redirect_failure(std::string_view target) {
     return "Exceeded " + std::to_string(kMaxRedirects) +
            " redirects for url: " + std::string(target);
@@ -76,6 +100,9 @@ net::HttpRequest target_request(std::string_view target, net::BodyMode body,
 
 TargetFetch fetch_target(const net::HttpClient& client, std::string_view target, net::BodyMode body,
                          std::size_t body_limit) {
+    if (auto problem = request_problem(target)) {
+        return {std::nullopt, std::move(*problem)};
+    }
     auto result = client.perform(target_request(target, body, body_limit));
     if (result.succeeded()) {
         return {std::move(result.response), {}};

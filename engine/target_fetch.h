@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,7 +22,8 @@ struct TargetFetch {
     std::string error;
 };
 
-// With BodyMode::none the body is not read and `body_limit` does not matter.
+// Only http and https addresses with a host are requested. With
+// BodyMode::none the body is not read and `body_limit` does not matter.
 // An error status is a failure whose text names the status code and the
 // reason phrase: "404 Client Error: Not Found for url: <final address>".
 TargetFetch fetch_target(const net::HttpClient& client, std::string_view target, net::BodyMode body,

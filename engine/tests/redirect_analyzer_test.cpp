@@ -111,11 +111,13 @@ TEST_F(RedirectAnalyzerTest, FailuresKeepTheStartValuesAndSayWhy) {
     });
 }
 
+// The client would guess http for the first two; the engine does not let it.
 TEST_F(RedirectAnalyzerTest, TargetsTheClientCannotRequestAreFailures) {
-    const auto address = "127.0.0.1:" + std::to_string(site_.port());
-    for (const auto& target : {address + "/page",  // no scheme
-                               "ftp://" + address + "/page", std::string("file:///etc/hostname"),
-                               "http://" + address + "/a page", std::string("")}) {
+    const auto port = std::to_string(site_.port());
+    for (const auto& target :
+         {"127.0.0.1:" + port + "/page", "localhost:" + port + "/page",
+          "ftp://127.0.0.1:" + port + "/page", std::string("file:///etc/hostname"), "http:/page",
+          "http://127.0.0.1:" + port + "/a page", std::string()}) {
         SCOPED_TRACE(target);
         const auto record = analyzer_.analyze(target);
         EXPECT_EQ(record["chain"], FeatureRecord::array());
