@@ -3,27 +3,56 @@
 #include <algorithm>
 
 namespace tavrion::storage {
+namespace {
+
+void apply_edit(Json& entries, const BlacklistEdit& edit) {
+    switch (edit.kind) {
+        case BlacklistEdit::Kind::append:
+            entries.push_back(edit.entry);
+            return;
+        case BlacklistEdit::Kind::remove_first_equal:
+            if (const auto first_equal = std::find(entries.begin(), entries.end(), edit.entry);
+                first_equal != entries.end()) {
+                entries.erase(first_equal);
+            }
+            return;
+    }
+}
+
+BlacklistWrite write_edited(const std::filesystem::path& path, const BlacklistEdit& edit) {
+    Json entries = apply_blacklist_edits(load_blacklist(path), std::span(&edit, 1));
+    WriteOutcome outcome = write_document(path, entries);
+    return {std::move(entries), std::move(outcome)};
+}
+
+}  // namespace
 
 Json load_blacklist(const std::filesystem::path& path) {
-    Json document = load_json(path, Json::array());
-    return document.is_array() ? std::move(document) : Json::array();
+    return read_blacklist(path).value_or(Json::array());
+}
+
+std::optional<Json> read_blacklist(const std::filesystem::path& path) {
+    // No document text parses to a discarded value, so it marks "no document".
+    Json document = load_json(path, Json(Json::value_t::discarded));
+    if (!document.is_array()) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+Json apply_blacklist_edits(Json entries, std::span<const BlacklistEdit> edits) {
+    for (const BlacklistEdit& edit : edits) {
+        apply_edit(entries, edit);
+    }
+    return entries;
 }
 
 BlacklistWrite append_blacklist_entry(const std::filesystem::path& path, const Json& entry) {
-    Json entries = load_blacklist(path);
-    entries.push_back(entry);
-    WriteOutcome outcome = write_document(path, entries);
-    return {std::move(entries), std::move(outcome)};
+    return write_edited(path, {BlacklistEdit::Kind::append, entry});
 }
 
 BlacklistWrite remove_blacklist_entry(const std::filesystem::path& path, const Json& entry) {
-    Json entries = load_blacklist(path);
-    const auto first_equal = std::find(entries.begin(), entries.end(), entry);
-    if (first_equal != entries.end()) {
-        entries.erase(first_equal);
-    }
-    WriteOutcome outcome = write_document(path, entries);
-    return {std::move(entries), std::move(outcome)};
+    return write_edited(path, {BlacklistEdit::Kind::remove_first_equal, entry});
 }
 
 }  // namespace tavrion::storage

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "storage/blacklist_document.h"
 #include "temporary_folder.h"
 
@@ -45,6 +49,28 @@ TEST(BlacklistDocument, RemoveTakesOnlyTheFirstEqualEntry) {
     remove_blacklist_entry(path, "b.com");
     remove_blacklist_entry(path, 7);
     EXPECT_EQ(testing::read_bytes(path), "[]");
+}
+
+TEST(BlacklistDocument, ReadingTellsAnUnusableDocumentFromAnEmptyList) {
+    testing::TemporaryFolder folder;
+    const auto path = folder / "custom_blacklist.json";
+    EXPECT_EQ(read_blacklist(path), std::nullopt);
+    for (const std::string_view unusable : {"", "[1,", R"({"a.com": true})", "\xEF\xBB\xBF[]"}) {
+        SCOPED_TRACE(unusable);
+        testing::write_bytes(path, unusable);
+        EXPECT_EQ(read_blacklist(path), std::nullopt);
+    }
+    testing::write_bytes(path, "[]");
+    EXPECT_EQ(read_blacklist(path), Json::array());
+}
+
+TEST(BlacklistDocument, EditsApplyInOrder) {
+    const std::vector<BlacklistEdit> edits{{BlacklistEdit::Kind::append, "c.com"},
+                                           {BlacklistEdit::Kind::remove_first_equal, "a.com"},
+                                           {BlacklistEdit::Kind::remove_first_equal, "x.com"},
+                                           {BlacklistEdit::Kind::append, "a.com"}};
+    EXPECT_EQ(apply_blacklist_edits(Json::parse(R"(["a.com", "b.com", "a.com"])"), edits),
+              Json::parse(R"(["b.com", "a.com", "c.com", "a.com"])"));
 }
 
 TEST(BlacklistDocument, AFailedWriteStillReportsTheIntendedList) {
