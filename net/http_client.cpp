@@ -1,0 +1,460 @@
+#include "net/http_client.h"
+
+#include <algorithm>
+#include <array>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+#include "text/unicode_text.h"
+
+namespace tavrion::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The statuses libcurl follows when they carry a Location; other 3xx answers
+// are final.
+constexpr std::array followed_redirect_statuses{301L, 302L, 303L, 307L, 308L};
+constexpr char allowed_protocols[] = "http,https";
+// Without a deadline of its own, a request may take this many per-wait
+// time-outs in all, so that a server trickling one byte at a time is cut off.
+constexpr int default_deadline_factor = 4;
+// How often an idle transfer looks at the abort flag.
+constexpr milliseconds abort_check_interval{50};
+
+void initialise_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool is_followed_redirect(long status) {
+    return std::find(followed_redirect_statuses.begin(), followed_redirect_statuses.end(),
+                     status) != followed_redirect_statuses.end();
+}
+
+bool is_redirect_status(long status) {
+    return status >= 300 && status < 400;
+}
+
+bool has_location(const std::vector<Header>& headers) {
+    return std::any_of(headers.begin(), headers.end(), [](const Header& header) {
+        return text::to_lower_ascii(header.name) == "location" && !header.value.empty();
+    });
+}
+
+bool is_valid_request_header(const Header& header) {
+    constexpr std::string_view forbidden_in_name(":\r\n\0 \t", 6);
+    constexpr std::string_view forbidden_in_value("\r\n\0", 3);
+    return !header.name.empty() &&
+           header.name.find_first_of(forbidden_in_name) == std::string::npos &&
+           header.value.find_first_of(forbidden_in_value) == std::string::npos;
+}
+
+long clamp_milliseconds(milliseconds duration) {
+    return static_cast<long>(std::max<milliseconds::rep>(1, duration.count()));
+}
+
+// The status line and header lines of one response of a chain.
+struct ResponseHead {
+    long status = 0;
+    std::string reason;
+    std::vector<Header> headers;
+};
+
+// "HTTP/1.1 404 Not Found": the code and the reason phrase.
+ResponseHead parse_status_line(std::string_view line) {
+    ResponseHead head;
+    line = trim_blanks(line);
+    const auto code_start = line.find(' ');
+    if (code_start == std::string_view::npos) {
+        return head;
+    }
+    std::string_view rest = line.substr(code_start + 1);
+    const auto code_end = rest.find(' ');
+    const std::string_view code = rest.substr(0, code_end);
+    for (const char digit : code) {
+        if (digit < '0' || digit > '9') {
+            return head;
+        }
+        head.status = head.status * 10 + (digit - '0');
+    }
+    if (code_end != std::string_view::npos) {
+        head.reason = std::string(trim_blanks(rest.substr(code_end + 1)));
+    }
+    return head;
+}
+
+// Why a transfer ended before libcurl finished it.
+enum class Stop {
+    none,
+    final_headers_in,  // BodyMode::none, or a final 3xx that libcurl would follow
+    body_cap_reached,  // BodyMode::whole read past the cap
+    too_many_redirects,
+    wait_timed_out,
+    aborted,
+};
+
+bool stop_keeps_response(Stop stop) {
+    return stop == Stop::final_headers_in || stop == Stop::body_cap_reached ||
+           stop == Stop::too_many_redirects;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// One request: its libcurl handles and what the callbacks have seen so far.
+class Transfer {
+  public:
+    Transfer(const HttpRequest& request, const HttpClientOptions& options)
+        : request_(request), options_(options), easy_(curl_easy_init()) {}
+
+    HttpResult run();
+
+  private:
+    bool configure();
+    bool add_request_headers();
+    CURLcode drive(CURLM* multi);
+    HttpResult result(CURLcode code) const;
+    HttpResponse response() const;
+
+    bool end_of_head();
+    std::size_t take_header_line(std::string_view line);
+    std::size_t take_body(std::string_view bytes);
+    void note_data() { last_data_ = Clock::now(); }
+    bool abort_requested() const { return options_.abort != nullptr && options_.abort->load(); }
+    milliseconds deadline() const {
+        return request_.deadline.value_or(default_deadline_factor * request_.wait_timeout);
+    }
+
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
+    static int on_progress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t);
+    static int on_request_ready(void* self, char*, char*, int, int);
+    static int on_socket_opened(void* self, curl_socket_t, curlsocktype);
+
+    const HttpRequest& request_;
+    const HttpClientOptions& options_;
+    std::unique_ptr<CURL, EasyDeleter> easy_;
+    std::unique_ptr<curl_slist, HeaderListDeleter> header_list_;
+    std::array<char, CURL_ERROR_SIZE> error_buffer_{};
+    std::string setup_error_;
+
+    ResponseHead head_;        // the response whose headers are coming in
+    bool final_head_ = false;  // head_ is the final response and complete
+    long redirects_ = 0;
+    std::string body_;
+    bool body_truncated_ = false;
+    Stop stop_ = Stop::none;
+
+    // The per-wait clock runs from the moment a request goes out until the
+    // next connection is opened; every response byte restarts it.
+    bool awaiting_response_ = false;
+    Clock::time_point last_data_ = Clock::now();
+    curl_off_t received_ = 0;
+};
+
+HttpResult Transfer::run() {
+    if (!easy_ || !configure()) {
+        return {std::nullopt, setup_error_.empty() ? "cannot start a transfer" : setup_error_};
+    }
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy_.get()) != CURLM_OK) {
+        return {std::nullopt, "cannot start a transfer"};
+    }
+    const CURLcode code = drive(multi.get());
+    curl_multi_remove_handle(multi.get(), easy_.get());
+    return result(code);
+}
+
+bool Transfer::configure() {
+    CURL* easy = easy_.get();
+    curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_.data());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, allowed_protocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request_.max_redirects);
+    // HTTP/1.1 keeps header names as the server wrote them and carries the
+    // reason phrase; HTTP/2 has neither.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // Through a proxy, the tunnel's own answer is not the server's.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (options_.ca_bundle) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_bundle->string().c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, clamp_milliseconds(request_.connect_timeout));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, clamp_milliseconds(deadline()));
+    if (request_.method == Method::head) {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    }
+    if (!request_.identity_encoding) {
+        // Every encoding libcurl can decode is offered, and the body arrives decoded.
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::on_request_ready);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::on_socket_opened);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+    return add_request_headers();
+}
+
+bool Transfer::add_request_headers() {
+    std::vector<Header> headers = request_.headers;
+    if (request_.identity_encoding) {
+        headers.push_back({"Accept-Encoding", "identity"});
+    }
+    curl_slist* list = nullptr;
+    for (const Header& header : headers) {
+        if (!is_valid_request_header(header)) {
+            curl_slist_free_all(list);
+            setup_error_ = "invalid request header: " + header.name;
+            return false;
+        }
+        // "Name;" is libcurl's way to send a header with an empty value.
+        const std::string line =
+            header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+        curl_slist* longer = curl_slist_append(list, line.c_str());
+        if (longer == nullptr) {
+            curl_slist_free_all(list);
+            return false;
+        }
+        list = longer;
+    }
+    header_list_.reset(list);
+    curl_easy_setopt(easy_.get(), CURLOPT_HTTPHEADER, list);
+    return true;
+}
+
+// Runs the transfer to its end. libcurl keeps the connect time-out and the
+// deadline; this loop keeps the per-wait time-out to the millisecond and
+// looks at the abort flag while the transfer is idle.
+CURLcode Transfer::drive(CURLM* multi) {
+    while (true) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            return CURLE_FAILED_INIT;
+        }
+        if (running == 0) {
+            int queued = 0;
+            for (CURLMsg* message = curl_multi_info_read(multi, &queued); message != nullptr;
+                 message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    return message->data.result;
+                }
+            }
+            return CURLE_FAILED_INIT;
+        }
+        if (abort_requested()) {
+            stop_ = Stop::aborted;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        milliseconds sleep = abort_check_interval;
+        if (awaiting_response_) {
+            const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - last_data_);
+            if (waited >= request_.wait_timeout) {
+                stop_ = Stop::wait_timed_out;
+                return CURLE_OPERATION_TIMEDOUT;
+            }
+            sleep = std::min(sleep, request_.wait_timeout - waited);
+        }
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(sleep.count()), nullptr);
+    }
+}
+
+HttpResult Transfer::result(CURLcode code) const {
+    if (stop_keeps_response(stop_) || (code == CURLE_OK && final_head_)) {
+        return {response(), {}};
+    }
+    if (stop_ == Stop::wait_timed_out) {
+        return {std::nullopt, std::string(curl_easy_strerror(code)) + ": no data received for " +
+                                  std::to_string(request_.wait_timeout.count()) + " milliseconds"};
+    }
+    if (stop_ == Stop::aborted) {
+        return {std::nullopt,
+                std::string(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)) + ": cancelled"};
+    }
+    if (code == CURLE_OK) {
+        return {std::nullopt, "the server sent no response"};
+    }
+    std::string error = curl_easy_strerror(code);
+    if (error_buffer_[0] != '\0') {
+        error += ": ";
+        error += trim_blanks(error_buffer_.data());
+    }
+    return {std::nullopt, error};
+}
+
+HttpResponse Transfer::response() const {
+    HttpResponse response;
+    char* final_url = nullptr;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &final_url) == CURLE_OK &&
+        final_url != nullptr) {
+        response.final_url = final_url;
+    }
+    response.status = head_.status;
+    response.reason = head_.reason;
+    response.headers = head_.headers;
+    response.body = body_;
+    response.body_truncated = body_truncated_;
+    response.too_many_redirects = stop_ == Stop::too_many_redirects;
+    return response;
+}
+
+// At the blank line after a response's headers: decides whether that response
+// is the final one, and whether the transfer goes on. False ends it.
+bool Transfer::end_of_head() {
+    if (head_.status >= 100 && head_.status < 200) {
+        return true;  // an interim answer; the real one follows
+    }
+    if (is_redirect_status(head_.status) && has_location(head_.headers)) {
+        if (is_followed_redirect(head_.status)) {
+            if (++redirects_ <= request_.max_redirects) {
+                return true;  // libcurl follows it; its body is never delivered
+            }
+            stop_ = Stop::too_many_redirects;
+            return false;
+        }
+        // libcurl would follow this one too, but it is a final answer here.
+        final_head_ = true;
+        stop_ = Stop::final_headers_in;
+        return false;
+    }
+    final_head_ = true;
+    if (request_.body == BodyMode::none && request_.method != Method::head) {
+        stop_ = Stop::final_headers_in;
+        return false;
+    }
+    return true;
+}
+
+std::size_t Transfer::take_header_line(std::string_view line) {
+    note_data();
+    if (final_head_) {
+        return line.size();  // trailers after the body
+    }
+    if (line.starts_with("HTTP/")) {
+        head_ = parse_status_line(line);
+        return line.size();
+    }
+    if (trim_blanks(line).empty()) {
+        return end_of_head() ? line.size() : 0;
+    }
+    if ((line.front() == ' ' || line.front() == '\t') && !head_.headers.empty()) {
+        // An obsolete folded line continues the previous value.
+        head_.headers.back().value += ' ';
+        head_.headers.back().value += trim_blanks(line);
+        return line.size();
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        head_.headers.push_back(
+            {std::string(line.substr(0, colon)), std::string(trim_blanks(line.substr(colon + 1)))});
+    }
+    return line.size();
+}
+
+std::size_t Transfer::take_body(std::string_view bytes) {
+    note_data();
+    if (!final_head_ || request_.body != BodyMode::whole) {
+        return bytes.size();
+    }
+    const std::size_t room = request_.body_cap - std::min(request_.body_cap, body_.size());
+    if (bytes.size() <= room) {
+        body_ += bytes;
+        return bytes.size();
+    }
+    body_ += bytes.substr(0, room);
+    body_truncated_ = true;
+    stop_ = Stop::body_cap_reached;
+    return 0;
+}
+
+std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
+    return static_cast<Transfer*>(self)->take_header_line({data, size * count});
+}
+
+std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
+    return static_cast<Transfer*>(self)->take_body({data, size * count});
+}
+
+int Transfer::on_progress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    if (received != transfer.received_) {
+        transfer.received_ = received;
+        transfer.note_data();
+    }
+    if (transfer.abort_requested()) {
+        transfer.stop_ = Stop::aborted;
+        return 1;
+    }
+    return 0;
+}
+
+int Transfer::on_request_ready(void* self, char*, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    transfer.awaiting_response_ = true;
+    transfer.note_data();
+    return CURL_PREREQFUNC_OK;
+}
+
+int Transfer::on_socket_opened(void* self, curl_socket_t, curlsocktype) {
+    // A new connection: the connect time-out rules until the request goes out.
+    static_cast<Transfer*>(self)->awaiting_response_ = false;
+    return CURL_SOCKOPT_OK;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::string> last_values_by_lower_name(
+    const std::vector<Header>& headers) {
+    std::unordered_map<std::string, std::string> values;
+    for (const Header& header : headers) {
+        values[text::to_lower_ascii(header.name)] = header.value;
+    }
+    return values;
+}
+
+bool HttpResult::succeeded() const {
+    return response && !response->too_many_redirects && response->status >= 200 &&
+           response->status <= 299;
+}
+
+HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
+    initialise_curl_once();
+}
+
+HttpResult HttpClient::perform(const HttpRequest& request) const {
+    initialise_curl_once();
+    return Transfer(request, options_).run();
+}
+
+}  // namespace tavrion::net

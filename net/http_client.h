@@ -31,15 +31,15 @@ enum class BodyMode {
 };
 
 struct HttpRequest {
-    std::string url;
+    std::string url{};
     Method method = Method::get;
-    std::vector<Header> headers;  // added request headers, e.g. User-Agent
+    std::vector<Header> headers{};  // added request headers, e.g. User-Agent
     std::chrono::milliseconds connect_timeout{10'000};
     // The request fails when no data arrives for this long.
     std::chrono::milliseconds wait_timeout{10'000};
     // A guard against servers that trickle one byte at a time; when not
     // given, four times the wait time-out.
-    std::optional<std::chrono::milliseconds> deadline;
+    std::optional<std::chrono::milliseconds> deadline{};
     BodyMode body = BodyMode::none;
     std::size_t body_cap = 0;        // with BodyMode::whole: bytes kept at most
     bool identity_encoding = false;  // ask for the body uncompressed
@@ -69,21 +69,21 @@ struct HttpResult {
 
 struct HttpClientOptions {
     // Trusted roots; the system's when not given. Verification is always on.
-    std::optional<std::filesystem::path> ca_bundle;
+    std::optional<std::filesystem::path> ca_bundle{};
     // Checked during transfers: when it turns true, the transfer ends at once
     // with an error, so that a program can end during a download.
     const std::atomic<bool>* abort = nullptr;
 };
 
 class HttpClient {
-public:
+  public:
     explicit HttpClient(HttpClientOptions options = {});
 
     HttpResult perform(const HttpRequest& request) const;
 
     const HttpClientOptions& options() const { return options_; }
 
-private:
+  private:
     HttpClientOptions options_;
 };
 

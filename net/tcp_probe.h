@@ -9,10 +9,10 @@
 namespace tavrion::net {
 
 struct TcpProbeRequest {
-    std::string host;
+    std::string host{};
     unsigned short port = 0;
     std::chrono::milliseconds connect_timeout{800};
-    std::string payload;  // sent once connected
+    std::string payload{};  // sent once connected
     std::chrono::milliseconds read_timeout{500};
     std::size_t max_read = 1024;
 };

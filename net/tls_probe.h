@@ -26,11 +26,11 @@ struct TlsProbeResult {
 };
 
 struct TlsProbeOptions {
-    std::optional<std::filesystem::path> ca_bundle;  // the system's roots when not given
+    std::optional<std::filesystem::path> ca_bundle{};  // the system's roots when not given
 };
 
 class TlsProbe {
-public:
+  public:
     explicit TlsProbe(TlsProbeOptions options = {});
 
     // Connects to host:port, sends the host as server name, verifies the chain
@@ -39,7 +39,7 @@ public:
     TlsProbeResult inspect(const std::string& host, unsigned short port,
                            std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     TlsProbeOptions options_;
 };
 

@@ -12,6 +12,9 @@ constexpr std::chrono::seconds idle_connection_limit{1};
 void configure(httplib::Server& server) {
     server.set_keep_alive_timeout(idle_connection_limit.count());
     server.set_read_timeout(idle_connection_limit);
+    // Headers and body go out in separate writes; without this, every
+    // response waits for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
 }
 
 }  // namespace

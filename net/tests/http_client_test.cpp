@@ -1,0 +1,356 @@
+#include "net/http_client.h"
+
+#include <atomic>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "net/testing/test_certificates.h"
+#include "net/testing/test_http_server.h"
+#include "net/testing/test_tcp_server.h"
+
+namespace tavrion::net {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TemporaryFolder;
+using testing::TestCertificateAuthority;
+using testing::TestConnection;
+using testing::TestHttpServer;
+using testing::TestTcpServer;
+
+constexpr std::size_t big_body_size = 10'000;
+
+// Routes shared by the HTTP and the HTTPS server.
+void add_routes(TestHttpServer& server) {
+    httplib::Server& routes = server.routes();
+    routes.Get(R"(/status/(\d+))",
+               [](const httplib::Request& request, httplib::Response& response) {
+                   response.status = std::stoi(request.matches[1]);
+                   response.set_content("status " + std::string(request.matches[1]), "text/plain");
+               });
+    // /hop/N redirects to /hop/N-1; /hop/0 is the end of the chain.
+    routes.Get(R"(/hop/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        const int left = std::stoi(request.matches[1]);
+        if (left == 0) {
+            response.set_content("arrived", "text/plain");
+            return;
+        }
+        response.set_redirect("/hop/" + std::to_string(left - 1), 302);
+        response.set_content("redirect body", "text/plain");
+    });
+    routes.Get("/big", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(big_body_size, 'x'), "application/octet-stream");
+    });
+    routes.Get("/echo-header", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.get_header_value(request.get_param_value("name").c_str()),
+                             "text/plain");
+    });
+    routes.Get("/silent", [&server](const httplib::Request&, httplib::Response& response) {
+        server.pause(30s);
+        response.set_content("too late", "text/plain");
+    });
+    // Headers at once, then one body byte every 100 ms, for as long as the
+    // client stays.
+    routes.Get("/trickle", [&server](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain",
+                                              [&server](std::size_t, httplib::DataSink& sink) {
+                                                  return server.pause(100ms) && sink.write("x", 1);
+                                              });
+    });
+    // Headers at once, then nothing.
+    routes.Get("/stall-after-headers",
+               [&server](const httplib::Request&, httplib::Response& response) {
+                   response.set_chunked_content_provider(
+                       "text/plain", [&server](std::size_t, httplib::DataSink&) {
+                           server.pause(30s);
+                           return false;
+                       });
+               });
+}
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    HttpClientTest()
+        : authority_(folder_.path(), "test", {{"O", "Tavrion Test"}, {"CN", "Tavrion Test Root"}}),
+          https_(authority_.issue("server", {})),
+          client_({.ca_bundle = authority_.certificate_file()}) {
+        add_routes(http_);
+        add_routes(https_);
+        https_.routes().Get("/to-http",
+                            [this](const httplib::Request&, httplib::Response& response) {
+                                response.set_redirect(http_.url("/status/200"), 301);
+                            });
+        http_.start();
+        https_.start();
+    }
+
+    HttpResult get(const std::string& url) const { return client_.perform({.url = url}); }
+
+    TemporaryFolder folder_;
+    TestCertificateAuthority authority_;
+    TestHttpServer http_;
+    TestHttpServer https_;
+    HttpClient client_;
+};
+
+TEST_F(HttpClientTest, ReportsFinalStatusAndReasonOverHttpAndHttps) {
+    struct Case {
+        long status;
+        const char* reason;
+        bool succeeded;
+    };
+    for (const Case& row : std::vector<Case>{
+             {200, "OK", true}, {404, "Not Found", false}, {503, "Service Unavailable", false}}) {
+        for (const TestHttpServer* server : {&http_, &https_}) {
+            const std::string url = server->url("/status/" + std::to_string(row.status));
+            SCOPED_TRACE(url);
+            const HttpResult result = get(url);
+            ASSERT_TRUE(result.answered()) << result.error;
+            EXPECT_EQ(result.response->status, row.status);
+            EXPECT_EQ(result.response->reason, row.reason);
+            EXPECT_EQ(result.response->final_url, url);
+            EXPECT_EQ(result.succeeded(), row.succeeded);
+            EXPECT_TRUE(result.response->body.empty()) << "BodyMode::none reads no body";
+        }
+    }
+}
+
+TEST_F(HttpClientTest, FollowsRedirectChainsUpToTheLimit) {
+    for (const int hops : {3, 10}) {
+        SCOPED_TRACE(hops);
+        const HttpResult result =
+            client_.perform({.url = https_.url("/hop/" + std::to_string(hops)),
+                             .body = BodyMode::whole,
+                             .body_cap = 100});
+        ASSERT_TRUE(result.succeeded()) << result.error;
+        EXPECT_EQ(result.response->final_url, https_.url("/hop/0"));
+        EXPECT_EQ(result.response->body, "arrived") << "redirect bodies are never delivered";
+        EXPECT_FALSE(result.response->too_many_redirects);
+    }
+}
+
+TEST_F(HttpClientTest, ReportsAChainPastTheLimitWithTheLastRedirectStatus) {
+    const HttpResult result = get(http_.url("/hop/11"));
+    ASSERT_TRUE(result.answered()) << result.error;
+    EXPECT_TRUE(result.response->too_many_redirects);
+    EXPECT_EQ(result.response->status, 302);
+    EXPECT_EQ(result.response->final_url, http_.url("/hop/1"));
+    EXPECT_FALSE(result.succeeded());
+
+    const HttpResult limited = client_.perform({.url = http_.url("/hop/3"), .max_redirects = 2});
+    ASSERT_TRUE(limited.answered()) << limited.error;
+    EXPECT_TRUE(limited.response->too_many_redirects);
+}
+
+TEST_F(HttpClientTest, FollowsARedirectFromHttpsToHttp) {
+    const HttpResult result = get(https_.url("/to-http"));
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(result.response->final_url, http_.url("/status/200"));
+}
+
+TEST_F(HttpClientTest, HeadRequestGivesHeadersWithoutBody) {
+    const HttpResult result = client_.perform({.url = https_.url("/big"),
+                                               .method = Method::head,
+                                               .body = BodyMode::whole,
+                                               .body_cap = big_body_size});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_TRUE(result.response->body.empty());
+    EXPECT_EQ(last_values_by_lower_name(result.response->headers)["content-length"],
+              std::to_string(big_body_size));
+}
+
+TEST_F(HttpClientTest, CutsTheBodyAtTheCap) {
+    struct Case {
+        std::size_t cap;
+        std::size_t kept;
+        bool truncated;
+    };
+    for (const Case& row : std::vector<Case>{{100, 100, true},
+                                             {big_body_size, big_body_size, false},
+                                             {big_body_size + 1, big_body_size, false}}) {
+        SCOPED_TRACE(row.cap);
+        const HttpResult result = client_.perform(
+            {.url = http_.url("/big"), .body = BodyMode::whole, .body_cap = row.cap});
+        ASSERT_TRUE(result.succeeded()) << result.error;
+        EXPECT_EQ(result.response->body.size(), row.kept);
+        EXPECT_EQ(result.response->body_truncated, row.truncated);
+    }
+}
+
+TEST_F(HttpClientTest, BodyModeNoneReturnsOnceTheHeadersAreIn) {
+    // The server never finishes the body: reading it would run into the
+    // per-wait time-out instead of answering.
+    const HttpResult result =
+        client_.perform({.url = http_.url("/stall-after-headers"), .wait_timeout = 20s});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(result.response->status, 200);
+}
+
+TEST_F(HttpClientTest, PerWaitTimeOutEndsASilentRequest) {
+    const HttpResult result =
+        client_.perform({.url = http_.url("/silent"), .wait_timeout = 300ms, .deadline = 60s});
+    EXPECT_FALSE(result.answered());
+    EXPECT_EQ(result.error, "Timeout was reached: no data received for 300 milliseconds");
+}
+
+TEST_F(HttpClientTest, DeadlineEndsATricklingRequest) {
+    // Every byte comes within the per-wait time-out; only the deadline ends it.
+    const HttpResult result = client_.perform({.url = http_.url("/trickle"),
+                                               .wait_timeout = 2s,
+                                               .deadline = 800ms,
+                                               .body = BodyMode::whole,
+                                               .body_cap = 1'000'000});
+    EXPECT_FALSE(result.answered());
+    EXPECT_TRUE(result.error.starts_with("Timeout was reached: Operation timed out after"))
+        << result.error;
+}
+
+TEST_F(HttpClientTest, AskingForIdentityEncodingSendsItAndOtherwiseOffersCompression) {
+    const std::string url = http_.url("/echo-header?name=Accept-Encoding");
+    const HttpResult identity = client_.perform(
+        {.url = url, .body = BodyMode::whole, .body_cap = 100, .identity_encoding = true});
+    ASSERT_TRUE(identity.succeeded()) << identity.error;
+    EXPECT_EQ(identity.response->body, "identity");
+
+    const HttpResult compressed =
+        client_.perform({.url = url, .body = BodyMode::whole, .body_cap = 100});
+    ASSERT_TRUE(compressed.succeeded()) << compressed.error;
+    EXPECT_NE(compressed.response->body.find("gzip"), std::string::npos)
+        << "the body arrives decoded: " << compressed.response->body;
+}
+
+TEST_F(HttpClientTest, SendsAddedHeaders) {
+    const HttpResult result = client_.perform({.url = https_.url("/echo-header?name=User-Agent"),
+                                               .headers = {{"User-Agent", "Mozilla/5.0"}},
+                                               .body = BodyMode::whole,
+                                               .body_cap = 100});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(result.response->body, "Mozilla/5.0");
+
+    const HttpResult injected =
+        client_.perform({.url = https_.url("/"), .headers = {{"X-Test", "a\r\nInjected: yes"}}});
+    EXPECT_FALSE(injected.answered());
+}
+
+TEST_F(HttpClientTest, FailuresCarryLibcurlsWords) {
+    const HttpClient trusting_only_the_system;
+    struct Case {
+        const HttpClient* client;
+        std::string url;
+        std::string error_start;
+    };
+    for (const Case& row : std::vector<Case>{
+             {&trusting_only_the_system, https_.url("/status/200"),
+              "SSL peer certificate or SSH remote key was not OK: SSL certificate problem: "
+              "unable to get local issuer certificate"},
+             {&client_, https_.url("/status/200", "127.0.0.2"), "Couldn't connect to server"},
+             {&client_, "ftp://127.0.0.1/", "Unsupported protocol"},
+             {&client_, "http://exa mple.com/", "URL using bad/illegal format or missing URL"},
+         }) {
+        SCOPED_TRACE(row.url);
+        const HttpResult result = row.client->perform({.url = row.url});
+        EXPECT_FALSE(result.answered());
+        EXPECT_TRUE(result.error.starts_with(row.error_start)) << result.error;
+    }
+}
+
+TEST(HttpClientAbort, AbortFlagEndsATransferInProgress) {
+    std::atomic<bool> abort{false};
+    TestHttpServer server;
+    server.routes().Get("/", [&](const httplib::Request&, httplib::Response&) {
+        abort = true;
+        server.pause(30s);
+    });
+    server.start();
+    const HttpClient client({.abort = &abort});
+    const HttpResult result = client.perform({.url = server.url("/")});
+    EXPECT_FALSE(result.answered());
+    EXPECT_EQ(result.error, "Operation was aborted by an application callback: cancelled");
+}
+
+TEST_F(HttpClientTest, SeveralThreadsMayUseOneClient) {
+    std::vector<std::future<HttpResult>> results;
+    for (int i = 0; i < 8; ++i) {
+        results.push_back(
+            std::async(std::launch::async, [this] { return get(https_.url("/hop/2")); }));
+    }
+    for (auto& result : results) {
+        EXPECT_TRUE(result.get().succeeded());
+    }
+}
+
+// Raw responses, where the test decides every byte of the header block.
+std::string serve_once(TestConnection& connection, const std::string& response) {
+    const std::string request = connection.receive_until("\r\n\r\n", 5s);
+    connection.send(response);
+    return request;
+}
+
+TEST(HttpClientRawServer, KeepsHeaderNamesOrderAndReasonAsSent) {
+    TestTcpServer server([](TestConnection& connection) {
+        serve_once(connection,
+                   "HTTP/1.1 200 Fine Thanks\r\n"
+                   "Strict-Transport-Security: max-age=60\r\n"
+                   "content-security-policy: default-src 'self'\r\n"
+                   "X-Twice: first\r\n"
+                   "x-twice:  second \r\n"
+                   "Content-Length: 2\r\n"
+                   "\r\n"
+                   "ok");
+    });
+    const HttpResult result =
+        HttpClient().perform({.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/",
+                              .body = BodyMode::whole,
+                              .body_cap = 10});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    const HttpResponse& response = *result.response;
+    EXPECT_EQ(response.reason, "Fine Thanks");
+    EXPECT_EQ(response.body, "ok");
+    const std::vector<Header> expected = {{"Strict-Transport-Security", "max-age=60"},
+                                          {"content-security-policy", "default-src 'self'"},
+                                          {"X-Twice", "first"},
+                                          {"x-twice", "second"},
+                                          {"Content-Length", "2"}};
+    ASSERT_EQ(response.headers.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(response.headers[i].name, expected[i].name);
+        EXPECT_EQ(response.headers[i].value, expected[i].value);
+    }
+    const auto values = last_values_by_lower_name(response.headers);
+    EXPECT_EQ(values.at("x-twice"), "second");
+    EXPECT_EQ(values.at("strict-transport-security"), "max-age=60");
+    EXPECT_FALSE(values.contains("Content-Length"));
+}
+
+TEST(HttpClientRawServer, TreatsARedirectStatusThatIsNotFollowedAsFinal) {
+    TestTcpServer server([](TestConnection& connection) {
+        serve_once(
+            connection,
+            "HTTP/1.1 300 Multiple Choices\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    const HttpResult result = HttpClient().perform({.url = url});
+    ASSERT_TRUE(result.answered()) << result.error;
+    EXPECT_EQ(result.response->status, 300);
+    EXPECT_EQ(result.response->final_url, url);
+    EXPECT_EQ(server.connection_count(), 1u);
+}
+
+TEST(HttpClientRawServer, SkipsInterimResponses) {
+    TestTcpServer server([](TestConnection& connection) {
+        serve_once(connection,
+                   "HTTP/1.1 103 Early Hints\r\nLink: </style.css>\r\n\r\n"
+                   "HTTP/1.1 204 No Content\r\nX-Final: yes\r\n\r\n");
+    });
+    const HttpResult result =
+        HttpClient().perform({.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/"});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(result.response->status, 204);
+    ASSERT_EQ(result.response->headers.size(), 1u);
+    EXPECT_EQ(result.response->headers[0].name, "X-Final");
+}
+
+}  // namespace
+}  // namespace tavrion::net
