@@ -15,4 +15,14 @@ std::string format_points(Points points) {
 
 std::string impact_of(Points points) { return "-" + format_points(points); }
 
+std::string penalty_note(Points points) { return " (Penalità: " + impact_of(points) + ")"; }
+
+std::string keyword_list(const std::vector<std::string>& keywords) {
+    std::string text;
+    for (std::size_t index = 0; index < keywords.size(); ++index) {
+        text += index == 0 ? keywords[index] : ", " + keywords[index];
+    }
+    return text;
+}
+
 }  // namespace tavrion::scanner

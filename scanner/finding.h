@@ -28,6 +28,12 @@ std::string impact_of(Points points);
 
 inline constexpr const char* kMaxImpact = "-MAX";
 
+// The end of a log line that reports points: " (Penalità: -10)".
+std::string penalty_note(Points points);
+
+// Keywords as the log lines name them: "torrent, crack".
+std::string keyword_list(const std::vector<std::string>& keywords);
+
 // The running total and the Findings of one scan, in detection order.
 struct ScanTally {
     Points total_penalties = 0;

@@ -1,0 +1,350 @@
+#include "scanner/scan_pipeline.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "scanner/blacklist_patterns.h"
+#include "scanner/content_checks.h"
+#include "scanner/local_ai_expert_system.h"
+#include "scanner/scan_settings.h"
+#include "scanner/server_checks.h"
+#include "scanner/url_checks.h"
+
+namespace tavrion::scanner {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFeedWait = 1s;
+constexpr auto kAfterProbePause = 500ms;
+constexpr auto kAfterNetworkPause = 1s;
+constexpr auto kProbeTimeout = 7s;
+
+constexpr std::string_view kProbeUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Tavrion/1.0";
+
+constexpr Points kOsintPoints = 100;
+constexpr Points kPiracyPoints = 100;
+constexpr Points kPerfectScore = 100;
+
+// Any of these, next to a piracy listing, confirms it.
+constexpr std::array<std::string_view, 6> kPiracyConfirmations{
+    "Non-Compliance Legale",      "Pattern Phishing/Scam",     "JS Offuscato (Exploit)",
+    "IFrame/Behavioral Nascosto", "SSL Usa-e-Getta (Neonato)", "Parole Chiave Pirateria Torrent"};
+
+const Finding kBlacklistFinding{"Match Blacklist Interna", kMaxImpact};
+
+constexpr std::string_view kBlacklistReport =
+    "Il sito è stato esplicitamente inserito nella Blacklist Locale. Scansione interrotta.";
+
+std::string unreachable_report(const std::string& url) {
+    return "\u26A0\uFE0F SITO IRRAGGIUNGIBILE\n"
+           "\n"
+           "Il target '" +
+           url +
+           "' non ha risposto ai tentativi di connessione (HTTPS e HTTP).\n"
+           "\n"
+           "Possibili cause:\n"
+           "- Il dominio non esiste (NXDOMAIN)\n"
+           "- Il server è down o bloccato da un firewall\n"
+           "- Nessun server web in ascolto sulle porte 80/443";
+}
+
+std::vector<std::string> probe_candidates(const std::string& url) {
+    if (url.find("://") != std::string::npos) {
+        return {url};
+    }
+    return {"https://" + url, "http://" + url};
+}
+
+std::string blacklist_warning(std::string_view pattern, PatternSearch outcome) {
+    const std::string entry =
+        "[WARN] Voce della Blacklist ignorata ('" + std::string(pattern) + "'): ";
+    return entry + (outcome == PatternSearch::invalid
+                        ? "non è un'espressione regolare valida."
+                        : "la ricerca ha superato il limite di tempo.");
+}
+
+Points score_for(Points total_penalties) {
+    return std::clamp(kPerfectScore - std::max<Points>(total_penalties, 0), Points{0},
+                      kPerfectScore);
+}
+
+// One scan: its accumulators and the steps in order.
+class Scan {
+public:
+    Scan(const ScanEnvironment& environment, const ScanSink& sink)
+        : environment_(environment), sink_(sink), http_(environment.http) {}
+
+    void run(const std::string& typed_url) {
+        sink_.log("[SISTEMA] Avvio routine di analisi per: " + typed_url + "\n");
+        wait_for_feeds();
+        std::optional<std::string> answered = probe(typed_url);
+        if (!answered) {
+            end_unreachable(typed_url);
+            return;
+        }
+        prepare(std::move(*answered));
+        if (blacklisted()) {
+            end_blacklisted();
+            return;
+        }
+        static_url_section();
+        domain_section();
+        network_section();
+        file_section();
+        run_content_checks(address_.url, found_url_threats_, osint_piracy_listed_, tally_, sink_,
+                           http_);
+        deep_checks();
+        piracy_override();
+        end_with_report();
+    }
+
+private:
+    void pause(std::chrono::milliseconds duration) const {
+        if (environment_.pause) {
+            environment_.pause(duration);
+        } else {
+            std::this_thread::sleep_for(duration);
+        }
+    }
+
+    void section(int progress, const std::string& status, const std::string& header) const {
+        sink_.set_progress(progress);
+        sink_.set_status(status);
+        sink_.log(header);
+    }
+
+    void wait_for_feeds() const {
+        if (environment_.osint_db.is_ready) {
+            return;
+        }
+        sink_.set_status("Attendere inizializzazione ML ed OSINT Engine...");
+        pause(kFeedWait);
+    }
+
+    std::optional<std::string> probe(const std::string& typed_url) const {
+        sink_.set_status("Verifica raggiungibilità del sito...");
+        sink_.set_progress(5);
+        for (std::string& candidate : probe_candidates(typed_url)) {
+            sink_.log("[SCAN] Verifica connettività (Probing) su: " + candidate + "...");
+            net::HttpRequest request;
+            request.url = candidate;
+            request.headers = {{"User-Agent", std::string(kProbeUserAgent)}};
+            request.connect_timeout = kProbeTimeout;
+            request.wait_timeout = kProbeTimeout;
+            request.body = net::BodyMode::none;
+            const net::HttpResult result = http_.perform(request);
+            if (result.succeeded()) {
+                sink_.log("[OK] " + candidate + " è raggiungibile.\n");
+                return std::move(candidate);
+            }
+            if (result.answered()) {
+                sink_.log("[OK] " + candidate + " è raggiungibile (Codice " +
+                          std::to_string(result.response->status) + ").\n");
+                return std::move(candidate);
+            }
+            sink_.log("[WARN] Connessione a " + candidate + " fallita: " + result.error + "\n");
+        }
+        return std::nullopt;
+    }
+
+    void end_unreachable(const std::string& typed_url) const {
+        sink_.log(
+            "\n[ERRORE FATALE] Il sito risulta completamente irraggiungibile e/o inesistente.");
+        sink_.set_status("Errore: Sito irraggiungibile o inesistente.");
+        sink_.report_unreachable(unreachable_report(typed_url));
+    }
+
+    void prepare(std::string url) {
+        sink_.set_status("Inizializzazione matrici di analisi...");
+        pause(kAfterProbePause);
+        address_ = scanned_address(std::move(url));
+        penalties_ = read_penalty_settings(*environment_.configuration.settings());
+    }
+
+    bool blacklisted() const {
+        const std::shared_ptr<const Json> blacklist = environment_.configuration.blacklist();
+        for (const std::string& pattern : blacklist_patterns(*blacklist)) {
+            const PatternSearch outcome = search_pattern(pattern, address_.domain);
+            if (outcome == PatternSearch::found) {
+                return true;
+            }
+            if (outcome != PatternSearch::not_found) {
+                sink_.log(blacklist_warning(pattern, outcome));
+            }
+        }
+        return false;
+    }
+
+    void end_blacklisted() const {
+        sink_.log("\n[CRITICAL] Disabilitazione Analisi: il sito " + address_.domain +
+                  " è presente nella Blacklist del Pannello di Controllo.");
+        sink_.set_status("Sito in Blacklist. Arresto scansione.");
+        sink_.finish_scan(0, {kBlacklistFinding}, std::string(kBlacklistReport));
+    }
+
+    void static_url_section() {
+        section(10, "1. Analisi URL statica (Struttura, Typosquatting, TLD, Lunghezza)...",
+                "--- 1. ANALISI URL STRETC ---\n");
+        found_url_threats_ = check_static_url(address_, penalties_, tally_, sink_.log);
+    }
+
+    void domain_section() {
+        section(25, "2. Analisi Dominio (Entropia DGA, Reputazione TLD, OSINT/Global Threat DB)...",
+                "\n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---");
+        check_domain_name(address_.domain, tally_, sink_.log);
+        threat_intelligence_lookup();
+    }
+
+    void threat_intelligence_lookup() {
+        const OSINTIntelligenceDB& db = environment_.osint_db;
+        if (db.is_malicious_url(address_.url) || db.is_malicious_domain(address_.domain)) {
+            is_in_osint_ = true;
+            tally_.add(kOsintPoints, {"OSINT Threat Intel", kMaxImpact});
+            sink_.log(
+                "[CRITICAL] L'infrastruttura è referenziata nelle BLACKLIST GLOBALI Live "
+                "(URLHaus/PhishTank). Minaccia Attiva.");
+        } else if (db.is_piracy_listed(address_.domain)) {
+            osint_piracy_listed_ = true;
+            sink_.log(
+                "[INFO] Dominio mappato dalla OSINT Torrent Blocklist. In attesa di "
+                "validazione Deep Scan per escludere Falsi Positivi sui portali legali "
+                "(Archivi Pubblici, CDN).");
+        } else {
+            sink_.log(
+                "[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep "
+                "Sync).");
+        }
+    }
+
+    void network_section() {
+        section(40, "3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
+                "\n--- 3. SICUREZZA RETE & SERVER HEADER ---");
+        check_tls_socket(address_.domain, environment_.tls_port, environment_.tls, sink_.log);
+        check_server_headers(address_.url, http_, tally_, sink_.log);
+        sink_.log("[INFO] Parametri Rete esaminati.");
+        sink_.log(std::string("[INFO] Controllo via Safe Browsing API: ") +
+                  (safe_browsing_key_configured() ? "Eseguito" : "Skippato (Manca Chiave)"));
+        pause(kAfterNetworkPause);
+    }
+
+    bool safe_browsing_key_configured() const {
+        return (environment_.safe_browsing_key_in_store &&
+                environment_.safe_browsing_key_in_store()) ||
+               safe_browsing_key_in_settings(*environment_.configuration.settings());
+    }
+
+    void file_section() {
+        section(80, "6. Deep Packet Payload (Esame Estensioni / File)...",
+                "\n--- 5. ANALISI FILE (DLP & MALWARE) ---");
+        check_file_extension(address_.path, tally_, sink_.log);
+    }
+
+    void deep_checks() {
+        sink_.set_progress(95);
+        sink_.set_status("8. Deep Security Check (DNS, Redirects, SSL Lifecycle)...");
+        try {
+            DeepSecurityCheck check(address_.url, address_.domain, sink_.log, environment_.deep);
+            auto [points, findings] = check.execute_all_checks();
+            tally_.total_penalties += points;
+            std::ranges::move(findings, std::back_inserter(tally_.findings));
+        } catch (const std::exception& failure) {
+            sink_.log(std::string("[WARN] Deep Security Check non completato correttamente: ") +
+                      failure.what());
+        }
+    }
+
+    bool has_finding(std::string_view name) const {
+        return std::ranges::any_of(tally_.findings,
+                                   [name](const Finding& finding) { return finding.name == name; });
+    }
+
+    void piracy_override() {
+        if (!osint_piracy_listed_) {
+            return;
+        }
+        const bool confirmed = std::ranges::any_of(
+            kPiracyConfirmations, [this](std::string_view name) { return has_finding(name); });
+        if (confirmed) {
+            is_in_piracy_ = true;
+            tally_.add(kPiracyPoints, {"Piracy/Torrent Blocklist", kMaxImpact});
+            sink_.log(
+                "[CRITICAL] Il dominio era in Blacklist Torrent e ha fallito l'ispezione Deep "
+                "Content/Security. Verdetto Confermato. (Penalità: -MAX)");
+        } else {
+            sink_.log(
+                "[HEURISTIC] OVERRIDE: Il target è presente in OSINT Piracy. Tuttavia l'AI ha "
+                "rilevato un ecosistema legale strutturato (Es: Internet Archive, Github) "
+                "senza payload malevoli o tracce Warez. Falso Positivo mitigato con "
+                "successo.");
+        }
+    }
+
+    void end_with_report() {
+        sink_.set_progress(100);
+        sink_.set_status("Analisi completata. IA in stesura del rapporto direzionale...");
+        const Points score = score_for(tally_.total_penalties);
+        const std::string report = LocalAIExpertSystem(score, tally_.findings, address_.domain,
+                                                       is_in_osint_, is_in_piracy_)
+                                       .generate_report();
+        sink_.finish_scan(score, tally_.findings, report);
+    }
+
+    const ScanEnvironment& environment_;
+    const ScanSink& sink_;
+    const net::HttpClient http_;
+    ScannedAddress address_;
+    PenaltySettings penalties_;
+    ScanTally tally_;
+    std::vector<std::string> found_url_threats_;
+    bool is_in_osint_ = false;
+    bool osint_piracy_listed_ = false;
+    bool is_in_piracy_ = false;
+};
+
+}  // namespace
+
+void run_heuristics(const std::string& url, const ScanEnvironment& environment,
+                    const ScanSink& sink) {
+    Scan(environment, sink).run(url);
+}
+
+bool is_blacklist_ending(const Findings& findings) {
+    return findings.size() == 1 && findings.front() == kBlacklistFinding;
+}
+
+void run_scan(const std::string& url, const ScanEnvironment& environment, const ScanSink& sink) {
+    // Remembers whether the scan handed over its ending, so that a failure
+    // after it never adds a second one.
+    bool ended = false;
+    ScanSink guarded = sink;
+    guarded.finish_scan = [&](Points score, const Findings& findings, const std::string& report) {
+        ended = true;
+        sink.finish_scan(score, findings, report);
+    };
+    guarded.report_unreachable = [&](const std::string& report) {
+        ended = true;
+        sink.report_unreachable(report);
+    };
+    std::string error;
+    try {
+        run_heuristics(url, environment, guarded);
+        return;
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    } catch (...) {
+        error = "errore sconosciuto";
+    }
+    sink.log("[WARN] Analisi interrotta da un errore interno: " + error);
+    if (!ended) {
+        sink.end_without_result();
+    }
+}
+
+}  // namespace tavrion::scanner

@@ -27,12 +27,17 @@ struct ScanEnvironment {
 };
 
 // One scan of one URL, on the calling (worker) thread. Reports through `sink`
-// and ends with exactly one of its two endings; never throws.
+// and ends with exactly one of its two endings. Every check turns its own
+// failures into log lines; run_scan guards against anything else.
 void run_heuristics(const std::string& url, const ScanEnvironment& environment,
                     const ScanSink& sink);
 
 // run_heuristics for a worker thread: should a failure escape the checks
 // after all, it logs one "[WARN]" line and ends the scan without a result.
 void run_scan(const std::string& url, const ScanEnvironment& environment, const ScanSink& sink);
+
+// True for the Findings of a scan that the blacklist gate stopped: its one
+// Finding, which no other step raises.
+bool is_blacklist_ending(const Findings& findings);
 
 }  // namespace tavrion::scanner

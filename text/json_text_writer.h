@@ -20,6 +20,8 @@ struct JsonTextStyle {
 inline constexpr int kDocumentIndent = 4;
 // The engine's console output: two blanks and "\n".
 inline constexpr JsonTextStyle kConsoleStyle{2, "\n"};
+// One value per line, for records streamed to a pipe: no line break at all.
+inline constexpr JsonTextStyle kSingleLineStyle{0, ""};
 
 std::string write_json_text(const nlohmann::ordered_json& value, const JsonTextStyle& style);
 

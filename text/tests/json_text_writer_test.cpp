@@ -90,5 +90,12 @@ TEST(JsonTextWriter, KeepsMemberOrderAsHeld) {
               "{\n  \"z\": 1,\n  \"a\": {\n    \"y\": 2,\n    \"b\": 3\n  }\n}");
 }
 
+TEST(JsonTextWriter, SingleLineStyleWritesNoLineBreakEvenInsideStrings) {
+    const Json value = Json::parse(R"({"report":"a\nb","findings":[{"name":"x"}],"none":[]})");
+    const std::string text = write_json_text(value, kSingleLineStyle);
+    EXPECT_EQ(text, R"({"report": "a\nb","findings": [{"name": "x"}],"none": []})");
+    EXPECT_EQ(Json::parse(text), value);
+}
+
 }  // namespace
 }  // namespace tavrion::text

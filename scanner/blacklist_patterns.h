@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/json_document.h"
+
+// The blacklist gate's patterns: regular expressions (ICU syntax) searched
+// anywhere in the scanned domain, case-sensitive.
+namespace tavrion::scanner {
+
+// The patterns of a blacklist document, in document order: text entries and
+// the text "pattern" of object entries. Other entries, empty patterns and a
+// document that is not an array give nothing.
+std::vector<std::string> blacklist_patterns(const storage::Json& blacklist);
+
+enum class PatternSearch {
+    found,
+    not_found,
+    invalid,   // the pattern does not compile
+    too_slow,  // the search ran past its step limit (or its stack limit)
+};
+
+// Searches the domain for the pattern. A pattern that could take forever on
+// some domain (catastrophic backtracking) is cut off after a fixed amount of
+// matching work, the same on every machine.
+PatternSearch search_pattern(std::string_view pattern, std::string_view domain);
+
+}  // namespace tavrion::scanner

@@ -1,0 +1,121 @@
+#include "scanner/cli/scan_command_line.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace tavrion::scanner::cli {
+namespace {
+
+constexpr int kMostJobs = 64;
+constexpr std::string_view kBlanks = " \t\r\n\f\v";
+
+constexpr const char* kEmptyUrl = "L'URL non può essere vuoto.";
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(kBlanks);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::optional<int> job_count(std::string_view text) {
+    int jobs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (error != std::errc{} || end != text.data() + text.size() || jobs < 1 || jobs > kMostJobs) {
+        return std::nullopt;
+    }
+    return jobs;
+}
+
+UsageError usage_error(const std::string& problem) {
+    return {problem + "\n" + usage_text()};
+}
+
+void add_input_lines(std::istream& input, std::vector<std::string>& urls) {
+    std::string line;
+    while (std::getline(input, line)) {
+        std::string url = trimmed(line);
+        if (!url.empty()) {
+            urls.push_back(std::move(url));
+        }
+    }
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "Uso: tavrion_scan [--json] [--no-feeds] [--jobs N] URL...\n"
+           "\n"
+           "Analizza ogni URL con la stessa pipeline dello scanner desktop, con le impostazioni,\n"
+           "la blacklist e le chiavi della cartella dati dell'utente.\n"
+           "\n"
+           "  URL         un indirizzo da analizzare; \"-\" legge gli URL dallo standard input,\n"
+           "              uno per riga (le righe vuote sono ignorate)\n"
+           "  --json      una riga JSON per URL sullo standard output (url, ending, score,\n"
+           "              verdict, findings, report) invece del riepilogo leggibile\n"
+           "  --no-feeds  non sincronizza i feed di threat intelligence prima delle analisi\n"
+           "  --jobs N    analizza fino a N URL in parallelo (1-64, predefinito 1); ogni riga\n"
+           "              del log porta allora la posizione del suo URL\n"
+           "  --help      mostra questo aiuto\n"
+           "\n"
+           "Il log di ogni analisi va sullo standard error, riga per riga.\n"
+           "Stato di uscita: 0 se ogni URL ha ottenuto almeno 80/100, 1 altrimenti\n"
+           "(blacklist e siti irraggiungibili compresi), 2 per un errore d'uso.\n";
+}
+
+ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std::istream& input) {
+    ScanCommand command;
+    bool options_ended = false;
+    bool input_read = false;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (!options_ended && argument == "--") {
+            options_ended = true;
+        } else if (!options_ended && (argument == "--help" || argument == "-h")) {
+            return HelpRequest{};
+        } else if (!options_ended && argument == "--json") {
+            command.json = true;
+        } else if (!options_ended && argument == "--no-feeds") {
+            command.no_feeds = true;
+        } else if (!options_ended && (argument == "--jobs" || argument.starts_with("--jobs="))) {
+            std::string_view value;
+            if (argument == "--jobs") {
+                if (index + 1 == arguments.size()) {
+                    return usage_error("--jobs richiede un numero.");
+                }
+                value = arguments[++index];
+            } else {
+                value = std::string_view(argument).substr(std::string_view("--jobs=").size());
+            }
+            const std::optional<int> jobs = job_count(value);
+            if (!jobs) {
+                return usage_error("--jobs richiede un numero da 1 a " + std::to_string(kMostJobs) +
+                                   ", non '" + std::string(value) + "'.");
+            }
+            command.jobs = *jobs;
+        } else if (!options_ended && argument == "-") {
+            if (!input_read) {
+                add_input_lines(input, command.urls);
+                input_read = true;
+            }
+        } else if (!options_ended && argument.size() > 1 && argument.starts_with('-')) {
+            return usage_error("Opzione sconosciuta: " + argument);
+        } else {
+            std::string url = trimmed(argument);
+            if (url.empty()) {
+                return UsageError{kEmptyUrl};
+            }
+            command.urls.push_back(std::move(url));
+        }
+    }
+    if (command.urls.empty()) {
+        return usage_error(input_read ? "Nessun URL sullo standard input."
+                                      : "Nessun URL indicato.");
+    }
+    return command;
+}
+
+}  // namespace tavrion::scanner::cli

@@ -1,0 +1,138 @@
+#include "scanner/cli/scan_outcome.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "scanner/scan_pipeline.h"
+#include "scanner/verdict.h"
+#include "storage/json_document.h"
+#include "text/json_text_writer.h"
+#include "text/unicode_text.h"
+
+namespace tavrion::scanner::cli {
+namespace {
+
+using Json = storage::Json;
+
+constexpr Points kTrustedFrom = 80;
+
+// The window's table headings and its row for a scan without Findings.
+constexpr std::string_view kNameHeading = "Metrica";
+constexpr std::string_view kImpactHeading = "Impatto";
+const Finding kNoFindingsRow{"Nessuna anomalia termica", "0"};
+constexpr std::size_t kColumnGap = 3;
+
+Json score_value(Points score) {
+    if (score == std::trunc(score)) {
+        return static_cast<std::int64_t>(score);
+    }
+    return score;
+}
+
+std::string verdict_name(const ScanOutcome& outcome) {
+    if (outcome.ending == Ending::unreachable) {
+        return std::string(kUnreachableVerdict.name);
+    }
+    return outcome.score ? std::string(verdict_for(*outcome.score).name) : std::string();
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::string cell(text);
+    const std::size_t length = text::code_point_count(text);
+    cell.append(width > length ? width - length : 0, ' ');
+    return cell;
+}
+
+std::string findings_table(const Findings& findings) {
+    const Findings rows = findings.empty() ? Findings{kNoFindingsRow} : findings;
+    std::size_t width = text::code_point_count(kNameHeading);
+    for (const Finding& row : rows) {
+        width = std::max(width, text::code_point_count(row.name));
+    }
+    width += kColumnGap;
+    std::string table = padded(kNameHeading, width) + std::string(kImpactHeading) + "\n";
+    for (const Finding& row : rows) {
+        table += padded(row.name, width) + row.impact + "\n";
+    }
+    return table;
+}
+
+}  // namespace
+
+std::string_view ending_name(Ending ending) {
+    switch (ending) {
+        case Ending::completed:
+            return "completed";
+        case Ending::blacklisted:
+            return "blacklisted";
+        case Ending::unreachable:
+            return "unreachable";
+        case Ending::failed:
+            break;
+    }
+    return "failed";
+}
+
+ScanSink recording_sink(ScanOutcome& outcome, LogSink log) {
+    ScanSink sink;
+    sink.log = log;
+    sink.set_status = [](const std::string&) {};
+    sink.set_progress = [](int) {};
+    sink.finish_scan = [&outcome, log](Points score, const Findings& findings,
+                                       const std::string& report) {
+        outcome.ending = is_blacklist_ending(findings) ? Ending::blacklisted : Ending::completed;
+        outcome.score = score;
+        outcome.findings = findings;
+        outcome.report = report;
+        log(std::string(verdict_for(score).log_line));
+    };
+    sink.report_unreachable = [&outcome](const std::string& report) {
+        outcome.ending = Ending::unreachable;
+        outcome.report = report;
+    };
+    sink.end_without_result = [&outcome] { outcome.ending = Ending::failed; };
+    return sink;
+}
+
+bool is_trusted(const ScanOutcome& outcome) {
+    return outcome.ending == Ending::completed && outcome.score && *outcome.score >= kTrustedFrom;
+}
+
+std::string json_line(const ScanOutcome& outcome) {
+    Json record = Json::object();
+    record["url"] = outcome.url;
+    record["ending"] = ending_name(outcome.ending);
+    record["score"] = outcome.score ? score_value(*outcome.score) : Json(nullptr);
+    record["verdict"] = verdict_name(outcome);
+    Json findings = Json::array();
+    for (const Finding& finding : outcome.findings) {
+        findings.push_back({{"name", finding.name}, {"impact", finding.impact}});
+    }
+    record["findings"] = std::move(findings);
+    record["report"] = outcome.report;
+    return text::write_json_text(record, text::kSingleLineStyle);
+}
+
+std::string summary_text(const ScanOutcome& outcome) {
+    std::string text = "URL: " + outcome.url + "\n";
+    switch (outcome.ending) {
+        case Ending::unreachable:
+            text += std::string(kUnreachableVerdict.label) + "\n\n" + outcome.report + "\n";
+            return text;
+        case Ending::failed:
+            text += "Analisi interrotta da un errore interno: nessun risultato.\n";
+            return text;
+        case Ending::completed:
+        case Ending::blacklisted:
+            break;
+    }
+    const Points score = outcome.score.value_or(0);
+    text += "Risk Score: " + format_points(score) + "/100\n";
+    text += std::string(verdict_for(score).label) + "\n\n";
+    text += findings_table(outcome.findings) + "\n";
+    text += outcome.report + "\n";
+    return text;
+}
+
+}  // namespace tavrion::scanner::cli

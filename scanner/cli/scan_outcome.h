@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scanner/finding.h"
+#include "scanner/scan_sink.h"
+
+// What tavrion_scan reports for one URL, and its two written forms.
+namespace tavrion::scanner::cli {
+
+enum class Ending {
+    completed,    // the whole pipeline ran
+    blacklisted,  // the blacklist gate stopped the scan
+    unreachable,  // no probe candidate answered
+    failed,       // a failure escaped the checks; nothing was scored
+};
+
+struct ScanOutcome {
+    std::string url;  // as typed
+    Ending ending = Ending::failed;
+    std::optional<Points> score;  // none when unreachable or failed
+    Findings findings;
+    std::string report;
+};
+
+// A sink that records the scan's ending into `outcome` (which must outlive
+// it) and hands every log line to `log`. Status and progress are not shown.
+ScanSink recording_sink(ScanOutcome& outcome, LogSink log);
+
+// Scored 80 or more.
+bool is_trusted(const ScanOutcome& outcome);
+
+// One JSON object on one line, without a line break: url, ending, score,
+// verdict, findings, report.
+std::string json_line(const ScanOutcome& outcome);
+
+// The readable form: score, verdict, findings table and report, ending with a
+// line break.
+std::string summary_text(const ScanOutcome& outcome);
+
+std::string_view ending_name(Ending ending);
+
+}  // namespace tavrion::scanner::cli

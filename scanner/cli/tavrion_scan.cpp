@@ -1,0 +1,189 @@
+// tavrion_scan: the scanner's pipeline without a window, for scripts and
+// mail filters. See usage_text() for the command line.
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "scanner/cli/scan_command_line.h"
+#include "scanner/cli/scan_outcome.h"
+#include "scanner/osint_intelligence_db.h"
+#include "scanner/scan_configuration.h"
+#include "scanner/scan_pipeline.h"
+#include "storage/credential_store.h"
+#include "storage/data_folder.h"
+#include "storage/json_document.h"
+
+namespace {
+
+using namespace tavrion;
+using scanner::cli::ScanCommand;
+using scanner::cli::ScanOutcome;
+
+constexpr int kAllTrusted = 0;
+constexpr int kSomeNotTrusted = 1;
+constexpr int kUsageError = 2;
+
+// Log lines of every scan, written whole so that parallel scans never tear
+// each other's lines.
+class ErrorStream {
+public:
+    // The window's form: "> " before the message; a line break inside the
+    // message starts a line without it. With a prefix (the URL's position),
+    // every line carries the prefix.
+    void write_log(const std::string& prefix, const std::string& message) {
+        std::string text = prefix + "> ";
+        for (const char c : message) {
+            text += c;
+            if (c == '\n') {
+                text += prefix;
+            }
+        }
+        text += '\n';
+        write(text);
+    }
+
+    void write(const std::string& text) {
+        const std::lock_guard guard(lock_);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    std::mutex lock_;
+};
+
+// Results on standard output in the order of the URLs, each as soon as it and
+// all before it are done.
+class OrderedOutput {
+public:
+    explicit OrderedOutput(std::size_t count) : texts_(count) {}
+
+    void deliver(std::size_t index, std::string text) {
+        const std::lock_guard guard(lock_);
+        texts_[index] = std::move(text);
+        while (next_ < texts_.size() && texts_[next_]) {
+            std::fwrite(texts_[next_]->data(), 1, texts_[next_]->size(), stdout);
+            texts_[next_].reset();
+            ++next_;
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::optional<std::string>> texts_;
+    std::size_t next_ = 0;
+};
+
+storage::Json read_document(const std::filesystem::path& path, const storage::Json& empty) {
+    storage::Json document = storage::load_json(path, empty);
+    return document.type() == empty.type() ? document : empty;
+}
+
+// Fills the threat-intelligence sets before any scan starts, and waits for
+// it. The store gains its feed sync separately; from then on it is called
+// from here, and until then the sets stay empty.
+template <typename Store>
+void sync_feeds(Store& store, const scanner::LogSink& log) {
+    if constexpr (requires { store.sync_databases(log); }) {
+        store.sync_databases(log);
+    }
+}
+
+// Asks the credential store once, on first use, whether it holds a
+// Safe Browsing key; only the answer is kept, never the key.
+class SafeBrowsingKeyPresence {
+public:
+    bool operator()() {
+        std::call_once(asked_, [this] {
+            const storage::CredentialRead read = store_.read(storage::kGoogleSafeBrowseKey);
+            present_ = read.status == storage::CredentialStatus::found && !read.value.empty();
+        });
+        return present_;
+    }
+
+private:
+    storage::CredentialStore store_;
+    std::once_flag asked_;
+    bool present_ = false;
+};
+
+int run(const ScanCommand& command) {
+    const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
+    const storage::Json settings = read_document(paths.settings_file, storage::Json::object());
+    const scanner::ScanConfiguration configuration(
+        settings, read_document(paths.blacklist_file, storage::Json::array()));
+    scanner::OSINTIntelligenceDB osint_db(settings);
+
+    ErrorStream errors;
+    if (!command.no_feeds) {
+        sync_feeds(osint_db, [&errors](const std::string& line) { errors.write_log("", line); });
+    }
+
+    SafeBrowsingKeyPresence key_presence;
+    scanner::ScanEnvironment environment{.configuration = configuration, .osint_db = osint_db};
+    environment.safe_browsing_key_in_store = [&key_presence] { return key_presence(); };
+
+    const std::size_t count = command.urls.size();
+    OrderedOutput output(count);
+    std::atomic<std::size_t> next_url{0};
+    std::atomic<bool> all_trusted{true};
+    const auto scan_urls = [&] {
+        for (std::size_t index = next_url++; index < count; index = next_url++) {
+            const std::string prefix =
+                command.jobs > 1 ? "[" + std::to_string(index + 1) + "] " : std::string();
+            ScanOutcome outcome;
+            outcome.url = command.urls[index];
+            const scanner::ScanSink sink = scanner::cli::recording_sink(
+                outcome,
+                [&errors, prefix](const std::string& line) { errors.write_log(prefix, line); });
+            scanner::run_scan(outcome.url, environment, sink);
+            if (!scanner::cli::is_trusted(outcome)) {
+                all_trusted = false;
+            }
+            std::string text = command.json ? scanner::cli::json_line(outcome) + "\n"
+                                            : scanner::cli::summary_text(outcome);
+            if (!command.json && index + 1 < count) {
+                text += "\n";
+            }
+            output.deliver(index, std::move(text));
+        }
+    };
+    {
+        const std::size_t workers =
+            std::min<std::size_t>(static_cast<std::size_t>(command.jobs), count);
+        std::vector<std::jthread> threads;
+        for (std::size_t worker = 0; worker < workers; ++worker) {
+            threads.emplace_back(scan_urls);
+        }
+    }
+    return all_trusted ? kAllTrusted : kSomeNotTrusted;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const scanner::cli::ParsedCommand parsed =
+        scanner::cli::parse_command_line(arguments, std::cin);
+    if (std::holds_alternative<scanner::cli::HelpRequest>(parsed)) {
+        std::cout << scanner::cli::usage_text();
+        return kAllTrusted;
+    }
+    if (const auto* error = std::get_if<scanner::cli::UsageError>(&parsed)) {
+        std::cerr << error->message << '\n';
+        return kUsageError;
+    }
+    // The credential store needs a Qt application object; no event loop runs.
+    const QCoreApplication application(argc, argv);
+    return run(std::get<ScanCommand>(parsed));
+}

@@ -1,0 +1,78 @@
+#include "scanner/server_checks.h"
+
+#include <array>
+#include <chrono>
+#include <string_view>
+
+#include "text/unicode_text.h"
+
+namespace tavrion::scanner {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kTlsTimeout{3'000};
+constexpr milliseconds kHeadTimeout{4'000};
+
+constexpr std::array<std::string_view, 4> kVulnerableBanners{"apache/2.2", "php/5.", "nginx/1.4",
+                                                             "iis/6.0"};
+
+constexpr Points kNoSecurityHeadersPoints = 10;
+constexpr Points kVulnerableBannerPoints = 15;
+
+std::string request_url(const std::string& url) {
+    return url.starts_with("http") ? url : "http://" + url;
+}
+
+}  // namespace
+
+void check_tls_socket(const std::string& domain, unsigned short port,
+                      const net::TlsProbeOptions& options, const LogSink& log) {
+    const net::TlsProbeResult result = net::TlsProbe(options).inspect(domain, port, kTlsTimeout);
+    if (result.certificate) {
+        log("[OK] Socket TLS sicuro e certificato recuperato (Validazione CA base OK).");
+    } else {
+        log("[WARN] Impossibile confermare certificato SSL/TLS valido via Socket. (Non "
+            "determinante se HTTP)");
+    }
+}
+
+void check_server_headers(const std::string& url, const net::HttpClient& http, ScanTally& tally,
+                          const LogSink& log) {
+    net::HttpRequest request;
+    request.url = request_url(url);
+    request.method = net::Method::head;
+    request.connect_timeout = kHeadTimeout;
+    request.wait_timeout = kHeadTimeout;
+    const net::HttpResult result = http.perform(request);
+    if (!result.succeeded()) {
+        log("[WARN] Recupero HTTP Headers fallito (Timeout Firewall o Protezione DDoS in corso).");
+        return;
+    }
+
+    auto headers = net::last_values_by_lower_name(result.response->headers);
+    for (auto& [name, value] : headers) {
+        value = text::to_lower(value);
+    }
+    if (!headers.contains("strict-transport-security") &&
+        !headers.contains("content-security-policy")) {
+        tally.add(kNoSecurityHeadersPoints,
+                  {"No Security Headers", impact_of(kNoSecurityHeadersPoints)});
+        log("[WARN] Sicurezza server debole. Nessuna policy HSTS o CSP presente. Configurazione "
+            "instabile/dilettantesca." +
+            penalty_note(kNoSecurityHeadersPoints));
+    }
+    const auto server = headers.find("server");
+    const std::string banner = server == headers.end() ? std::string() : server->second;
+    for (const std::string_view vulnerable : kVulnerableBanners) {
+        if (banner.find(vulnerable) != std::string::npos) {
+            tally.add(kVulnerableBannerPoints,
+                      {"Server Banner Vulnerabile", impact_of(kVulnerableBannerPoints)});
+            log("[CRITICAL] Esposto banner di server proxy vulnerabile (" + banner +
+                "). Forte propensione compromissione." + penalty_note(kVulnerableBannerPoints));
+            break;
+        }
+    }
+}
+
+}  // namespace tavrion::scanner

@@ -1,0 +1,227 @@
+#include "scanner/url_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "net/idna.h"
+#include "net/url_parts.h"
+#include "text/unicode_text.h"
+
+namespace tavrion::scanner {
+namespace {
+
+constexpr std::array<std::string_view, 7> kShortenerHosts{"bit.ly", "tinyurl.com", "goo.gl", "t.co",
+                                                          "ow.ly",  "is.gd",       "buff.ly"};
+
+constexpr std::array<std::string_view, 4> kSuspiciousPathSequences{"%00", "..", "@", "//"};
+
+constexpr std::array<std::string_view, 14> kUrlThreatKeywords{
+    "torrent", "crack", "warez", "keygen",  "nulled", "piratebay",    "igruha",
+    "btdig",   "1337x", "hack",  "skidrow", "repack", "freedownload", "yts"};
+
+constexpr std::array<std::string_view, 10> kRiskyTlds{"xyz", "top", "click", "pw", "cn",
+                                                      "cc",  "tk",  "su",    "ru", "biz"};
+
+// Web search, software, online payment, consumer electronics, online retail,
+// social network.
+constexpr std::array<std::string_view, 6> kProtectedBrands{
+    "google.com", "microsoft.com", "paypal.com", "apple.com", "amazon.com", "facebook.com"};
+
+constexpr std::array<std::string_view, 11> kDangerousExtensions{
+    ".exe", ".scr", ".bat", ".cmd", ".js", ".vbs", ".jar", ".ps1", ".docm", ".xlsm", ".pptm"};
+
+constexpr std::array<std::string_view, 5> kArchiveExtensions{".zip", ".rar", ".7z", ".iso", ".img"};
+
+constexpr std::size_t kLongUrlFrom = 80;  // characters; longer URLs are penalised
+constexpr double kPointsPerExtraCharacter = 0.25;
+constexpr Points kLongUrlCap = 80;
+constexpr Points kSuspiciousSequencePoints = 20;
+constexpr Points kUrlThreatPoints = 80;
+constexpr double kEntropyLimit = 4.2;
+constexpr Points kEntropyPoints = 35;
+constexpr Points kRiskyTldPoints = 25;
+constexpr Points kTyposquattingPoints = 40;
+constexpr Points kDangerousFilePoints = 60;
+constexpr Points kArchivePoints = 30;
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+template <std::size_t N>
+bool is_one_of(std::string_view value, const std::array<std::string_view, N>& list) {
+    return std::ranges::find(list, value) != list.end();
+}
+
+// Exactly two decimals, whatever the process's locale.
+std::string two_decimals(double value) {
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                            std::chars_format::fixed, 2);
+    return error == std::errc{} ? std::string(buffer.data(), end) : std::string("nan");
+}
+
+Points long_url_points(std::size_t length, Points least) {
+    const double extra = static_cast<double>(length - kLongUrlFrom) * kPointsPerExtraCharacter;
+    return std::min(kLongUrlCap, std::max(least, std::ceil(extra)));
+}
+
+void check_https(std::string_view url, Points penalty, ScanTally& tally, const LogSink& log) {
+    if (url.starts_with("https://")) {
+        log("[OK] Protocollo HTTPS.");
+        return;
+    }
+    tally.add(penalty, {"Protocollo non sicuro (HTTP)", impact_of(penalty)});
+    log("[WARN] Protocollo in chiaro. Possibile MITM / furto credenziali." + penalty_note(penalty));
+}
+
+void check_shortener(std::string_view domain, Points penalty, ScanTally& tally,
+                     const LogSink& log) {
+    if (!is_one_of(domain, kShortenerHosts)) {
+        return;
+    }
+    tally.add(penalty, {"Shortener URL", impact_of(penalty)});
+    log("[WARN] Uso di shortener. L'URL nasconde la vera destinazione." + penalty_note(penalty));
+}
+
+void check_length(std::string_view url, Points least, ScanTally& tally, const LogSink& log) {
+    const std::size_t length = text::code_point_count(url);
+    if (length <= kLongUrlFrom) {
+        return;
+    }
+    const Points penalty = long_url_points(length, least);
+    tally.add(penalty, {"URL Eccessivo/Esaustivo", impact_of(penalty)});
+    log("[WARN] URL molto lungo/densa (" + std::to_string(length) +
+        " caratteri). Potenziale offuscamento Payload o XSS/SQLi. Penalità progressiva applicata." +
+        penalty_note(penalty));
+}
+
+void check_path_sequences(std::string_view path, ScanTally& tally, const LogSink& log) {
+    for (const std::string_view sequence : kSuspiciousPathSequences) {
+        if (!contains(path, sequence)) {
+            continue;
+        }
+        tally.add(kSuspiciousSequencePoints,
+                  {"Caratteri sospetti in path", impact_of(kSuspiciousSequencePoints)});
+        log("[WARN] Rilevato carattere/sequenza sospetta (" + std::string(sequence) +
+            ") nell'URL. Rischio Directory Traversal o Bypass Authentication.");
+    }
+}
+
+std::vector<std::string> check_url_threats(const ScannedAddress& address, ScanTally& tally,
+                                           const LogSink& log) {
+    const std::string domain = text::to_lower(address.domain);
+    const std::string path = text::to_lower(address.path);
+    std::vector<std::string> found;
+    for (const std::string_view keyword : kUrlThreatKeywords) {
+        if (contains(domain, keyword) || contains(path, keyword)) {
+            found.emplace_back(keyword);
+        }
+    }
+    if (!found.empty()) {
+        tally.add(kUrlThreatPoints, {"URL Pirateria/Malware Esplicita", kMaxImpact});
+        log("[FATAL] Il nome del dominio o il perscorso URL presentano termini inequivocabili "
+            "legati a pirateria o warez (" +
+            keyword_list(found) + "). La pagina è stata sviluppata fin dall'origine con fini illeciti.");
+    }
+    return found;
+}
+
+void check_entropy(std::string_view domain, ScanTally& tally, const LogSink& log) {
+    const double entropy = text::shannon_entropy(domain);
+    log("[INFO] Valore di Entropia del Dominio (DGA): " + two_decimals(entropy));
+    if (entropy > kEntropyLimit) {
+        tally.add(kEntropyPoints, {"Sospetto DGA (Entropia)", impact_of(kEntropyPoints)});
+        log("[ALERT] Entropia molto elevata. Possibile algoritmo di generazione dominio malware "
+            "(DGA)." +
+            penalty_note(kEntropyPoints));
+    }
+}
+
+void check_tld(std::string_view domain, ScanTally& tally, const LogSink& log) {
+    const std::size_t dot = domain.rfind('.');
+    const std::string_view tld =
+        dot == std::string_view::npos ? std::string_view{} : domain.substr(dot + 1);
+    if (!is_one_of(tld, kRiskyTlds)) {
+        return;
+    }
+    tally.add(kRiskyTldPoints, {"TLD Rischioso", impact_of(kRiskyTldPoints)});
+    log("[WARN] TLD '" + std::string(tld) + "' ad altissimo tasso di abuso criminale/phishing." +
+        penalty_note(kRiskyTldPoints));
+}
+
+bool imitates(std::string_view domain, std::string_view brand) {
+    const std::string_view label = brand.substr(0, brand.find('.'));
+    return domain != brand && contains(domain, label) &&
+           text::code_point_count(domain) + 2 > brand.size();
+}
+
+void check_brands(std::string_view domain, ScanTally& tally, const LogSink& log) {
+    for (const std::string_view brand : kProtectedBrands) {
+        if (!imitates(domain, brand)) {
+            continue;
+        }
+        tally.add(kTyposquattingPoints,
+                  {"Typosquatting Sospetto", impact_of(kTyposquattingPoints)});
+        log("[CRITICAL] Dominio strutturato per imitare o contenere il brand '" +
+            std::string(brand) + "' (Typosquatting/Phishing)." +
+            penalty_note(kTyposquattingPoints));
+    }
+}
+
+// "." and the text after the last "." of the path's last segment, lower-cased;
+// empty when that segment has no ".".
+std::string extension_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view segment =
+        slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = segment.rfind('.');
+    if (dot == std::string_view::npos) {
+        return {};
+    }
+    return "." + text::to_lower(segment.substr(dot + 1));
+}
+
+}  // namespace
+
+ScannedAddress scanned_address(std::string url) {
+    net::ScannerUrlParts parts = net::split_scanner_url(url);
+    std::string domain = net::idna_to_ascii(parts.domain).value_or(parts.domain);
+    return {std::move(url), std::move(domain), std::move(parts.path)};
+}
+
+std::vector<std::string> check_static_url(const ScannedAddress& address,
+                                          const PenaltySettings& penalties, ScanTally& tally,
+                                          const LogSink& log) {
+    check_https(address.url, penalties.no_https, tally, log);
+    check_shortener(address.domain, penalties.shortener, tally, log);
+    check_length(address.url, penalties.long_url, tally, log);
+    check_path_sequences(address.path, tally, log);
+    return check_url_threats(address, tally, log);
+}
+
+void check_domain_name(std::string_view domain, ScanTally& tally, const LogSink& log) {
+    check_entropy(domain, tally, log);
+    check_tld(domain, tally, log);
+    check_brands(domain, tally, log);
+}
+
+void check_file_extension(std::string_view path, ScanTally& tally, const LogSink& log) {
+    const std::string extension = extension_of(path);
+    if (is_one_of(std::string_view(extension), kDangerousExtensions)) {
+        tally.add(kDangerousFilePoints, {"Sospetto Malware File", impact_of(kDangerousFilePoints)});
+        log("[CRITICAL] Target richiede il download di un file eseguibile/scriptato (" + extension +
+            "). Rischio Malware Elevato." + penalty_note(kDangerousFilePoints));
+    } else if (is_one_of(std::string_view(extension), kArchiveExtensions)) {
+        tally.add(kArchivePoints, {"Archivio Cifrato / Payload", impact_of(kArchivePoints)});
+        log("[WARN] Target di download è un archivio (" + extension +
+            "). Gli O-Day spesso viaggiano zippati." + penalty_note(kArchivePoints));
+    } else {
+        log("[OK] Nessuna estensione binaria o di scripting isolata nell'URL.");
+    }
+}
+
+}  // namespace tavrion::scanner
