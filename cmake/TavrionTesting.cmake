@@ -1,11 +1,14 @@
-# tavrion_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS])
+# tavrion_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS] [MAIN <target>])
 # Builds one GoogleTest executable and registers its cases with ctest.
 # WINDOWS marks widget tests, which run on Qt's offscreen platform.
+# MAIN names a library holding the test program's main, instead of GoogleTest's.
 function(tavrion_add_test)
-  cmake_parse_arguments(ARG "WINDOWS" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "NAME;MAIN" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock Tavrion::options)
-  if(ARG_WINDOWS)
+  if(ARG_MAIN)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_MAIN})
+  elseif(ARG_WINDOWS)
     target_link_libraries(${ARG_NAME} PRIVATE Tavrion::qt_test_main)
   else()
     target_link_libraries(${ARG_NAME} PRIVATE GTest::gtest_main)

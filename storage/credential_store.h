@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,8 +9,11 @@
 // secret never falls back to plain-text storage.
 //
 // Every call is synchronous for its caller and may be made from any thread;
-// the store runs its jobs on a thread of its own. A QCoreApplication (or
-// QApplication) must exist while a CredentialStore is used.
+// the jobs run on one thread of their own, shared by every store of the
+// process, and the caller waits for the outcome without running an event
+// loop. A QCoreApplication (or QApplication) must exist while a
+// CredentialStore is used: without one, and once it is destroyed, every call
+// answers "unreachable". All of the process's qtkeychain jobs go through here.
 namespace tavrion::storage {
 
 inline constexpr const char* kCredentialNamespace = "Tavrion";
@@ -39,7 +41,7 @@ struct CredentialChange {
 };
 
 class CredentialStore {
-public:
+  public:
     explicit CredentialStore(std::string service_namespace = kCredentialNamespace);
     ~CredentialStore();
     CredentialStore(const CredentialStore&) = delete;
@@ -49,9 +51,8 @@ public:
     CredentialChange write(std::string_view key, std::string_view value) const;
     CredentialChange remove(std::string_view key) const;
 
-private:
-    struct Worker;
-    std::unique_ptr<Worker> worker_;
+  private:
+    std::string service_namespace_;
 };
 
 }  // namespace tavrion::storage

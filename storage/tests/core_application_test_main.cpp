@@ -1,0 +1,11 @@
+// The main of tests that need Qt's event machinery without windows: one
+// QCoreApplication for the whole test program.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
