@@ -5,8 +5,6 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "storage/resource_path.h"
-
 namespace tavrion::desktop {
 namespace {
 
@@ -23,23 +21,29 @@ QString data_folder_error_text(const std::filesystem::path& folder, const std::s
         .arg(to_qstring(folder), QString::fromStdString(reason));
 }
 
-std::optional<storage::DataPaths> prepare_data_folder(const std::filesystem::path& folder) {
+void show_error_box(const QString& text) {
+    QMessageBox::critical(nullptr, QStringLiteral("Errore"), text);
+}
+
+std::optional<storage::DataPaths> prepare_data_folder(const std::filesystem::path& folder,
+                                                      const ErrorDisplay& show_error) {
     const auto outcome = storage::ensure_folder(folder);
     if (!outcome.created) {
-        QMessageBox::critical(nullptr, QStringLiteral("Errore"),
-                              data_folder_error_text(folder, outcome.error));
+        show_error(data_folder_error_text(folder, outcome.error));
         return std::nullopt;
     }
     return storage::data_paths_in(folder);
 }
 
-void set_window_icon(QWidget& window) {
-    const QString path = to_qstring(storage::resource_path(storage::kIconFileName));
+void set_window_icon(QWidget& window, const std::filesystem::path& icon_file) {
+    const QString path = to_qstring(icon_file);
     if (!QFile::exists(path)) {
         return;
     }
+    // A QIcon made from a file is never null, even when the file holds no
+    // image; the sizes it found tell whether there is anything to show.
     const QIcon icon(path);
-    if (!icon.isNull()) {
+    if (!icon.availableSizes().isEmpty()) {
         window.setWindowIcon(icon);
     }
 }

@@ -1,28 +1,37 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
-
-#include "storage/data_folder.h"
+#include <string>
 
 #include <QString>
 
-#include <string>
+#include "storage/data_folder.h"
+#include "storage/resource_path.h"
 
 class QWidget;
 
 // Start-up steps shared by the three window programs.
 namespace tavrion::desktop {
 
-// Creates the data folder with its parents. When that fails, shows an error
-// box naming the folder and the system's reason and returns nothing: the
+// Shows an error text to the user before the program ends.
+using ErrorDisplay = std::function<void(const QString& text)>;
+
+// The window programs' way: a modal error box.
+void show_error_box(const QString& text);
+
+// Creates the data folder with its parents. When that fails, shows the error
+// text naming the folder and the system's reason and returns nothing: the
 // program then ends with a non-zero status, since it cannot work without it.
 std::optional<storage::DataPaths> prepare_data_folder(
-    const std::filesystem::path& folder = storage::data_folder());
+    const std::filesystem::path& folder = storage::data_folder(),
+    const ErrorDisplay& show_error = show_error_box);
 
-// Uses the packaged icon for the window; a missing or unusable icon leaves the
+// Uses the icon file for the window; a missing or unusable file leaves the
 // toolkit's default.
-void set_window_icon(QWidget& window);
+void set_window_icon(QWidget& window, const std::filesystem::path& icon_file =
+                                          storage::resource_path(storage::kIconFileName));
 
 // The text of the error box shown when the data folder cannot be created.
 QString data_folder_error_text(const std::filesystem::path& folder, const std::string& reason);
