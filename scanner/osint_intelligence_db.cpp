@@ -6,6 +6,23 @@ namespace tavrion::scanner {
 
 OSINTIntelligenceDB::OSINTIntelligenceDB(storage::Json settings) : settings_(std::move(settings)) {}
 
+void OSINTIntelligenceDB::add_entries(ThreatSet set, const std::vector<std::string>& entries) {
+    const std::lock_guard guard(sets_lock);
+    set_of(set).insert(entries.begin(), entries.end());
+}
+
+std::unordered_set<std::string>& OSINTIntelligenceDB::set_of(ThreatSet set) {
+    switch (set) {
+        case ThreatSet::malicious_urls:
+            return malicious_urls;
+        case ThreatSet::malicious_domains:
+            return malicious_domains;
+        case ThreatSet::piracy_domains:
+            break;
+    }
+    return piracy_domains;
+}
+
 bool OSINTIntelligenceDB::is_malicious_url(std::string_view url) const {
     const std::lock_guard guard(sets_lock);
     return malicious_urls.contains(std::string(url));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "scanner/scan_sink.h"
 #include "storage/json_document.h"
@@ -16,7 +17,7 @@
 namespace tavrion::scanner {
 
 class OSINTIntelligenceDB {
-  public:
+public:
     explicit OSINTIntelligenceDB(storage::Json settings);
 
     // Lookups for the scan; each takes `sets_lock` for its own duration.
@@ -29,7 +30,9 @@ class OSINTIntelligenceDB {
     // True once the sync has gone through all five feeds; read without the lock.
     std::atomic<bool> is_ready{false};
 
-  private:
+private:
+    std::unordered_set<std::string>& set_of(ThreatSet set);
+
     storage::Json settings_;
     mutable std::mutex sets_lock;
     std::unordered_set<std::string> malicious_domains;  // case as received
