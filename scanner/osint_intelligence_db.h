@@ -16,9 +16,14 @@
 // stay empty and the store never becomes ready.)
 namespace tavrion::scanner {
 
+enum class ThreatSet { malicious_urls, malicious_domains, piracy_domains };
+
 class OSINTIntelligenceDB {
 public:
     explicit OSINTIntelligenceDB(storage::Json settings);
+
+    // Adds entries to one set under `sets_lock`, held for this call only.
+    void add_entries(ThreatSet set, const std::vector<std::string>& entries);
 
     // Lookups for the scan; each takes `sets_lock` for its own duration.
     bool is_malicious_url(std::string_view url) const;
