@@ -34,16 +34,25 @@ struct HttpRequest {
     std::string url{};
     Method method = Method::get;
     std::vector<Header> headers{};  // added request headers, e.g. User-Agent
+    // Name look-up, TCP connection and TLS handshake, for each connection
+    // of the chain.
     std::chrono::milliseconds connect_timeout{10'000};
-    // The request fails when no data arrives for this long.
+    // The request fails when no data arrives for this long: the clock starts
+    // when a request goes out and restarts with every byte of the answer.
     std::chrono::milliseconds wait_timeout{10'000};
-    // A guard against servers that trickle one byte at a time; when not
-    // given, four times the wait time-out.
+    // A guard against servers that trickle one byte at a time: the whole
+    // request, redirects included, ends after this long; when not given,
+    // four times the wait time-out.
     std::optional<std::chrono::milliseconds> deadline{};
     BodyMode body = BodyMode::none;
-    std::size_t body_cap = 0;        // with BodyMode::whole: bytes kept at most
-    bool identity_encoding = false;  // ask for the body uncompressed
-    long max_redirects = 10;         // redirects followed in one chain
+    std::size_t body_cap = 0;  // with BodyMode::whole: bytes kept at most
+    // Ask for the body uncompressed, and keep it as received. Otherwise every
+    // encoding libcurl decodes is offered, and the body arrives decoded.
+    bool identity_encoding = false;
+    // Redirects (301, 302, 303, 307 and 308 with a Location) followed in one
+    // chain, http and https only. Other 3xx answers are final; their body is
+    // not read.
+    long max_redirects = 10;
 };
 
 // A final response arrived, whatever its status.

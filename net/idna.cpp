@@ -1,0 +1,101 @@
+#include "net/idna.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <idn-free.h>
+#include <idna.h>
+#include <vector>
+
+#include "text/unicode_text.h"
+
+namespace tavrion::net {
+namespace {
+
+// "." and the three full stops that RFC 3490 counts as label separators:
+// ideographic (U+3002), full-width (U+FF0E) and half-width ideographic (U+FF61).
+constexpr std::array<std::string_view, 4> label_separators = {".", "\xE3\x80\x82", "\xEF\xBC\x8E",
+                                                              "\xEF\xBD\xA1"};
+constexpr std::size_t max_label_length = 63;
+
+struct Separator {
+    std::size_t position = std::string_view::npos;
+    std::size_t length = 0;
+};
+
+Separator next_separator(std::string_view host, std::size_t from) {
+    Separator first;
+    for (const std::string_view separator : label_separators) {
+        const auto position = host.find(separator, from);
+        if (position < first.position) {
+            first = {position, separator.size()};
+        }
+    }
+    return first;
+}
+
+std::vector<std::string_view> split_labels(std::string_view host) {
+    std::vector<std::string_view> labels;
+    std::size_t start = 0;
+    while (true) {
+        const Separator separator = next_separator(host, start);
+        if (separator.position == std::string_view::npos) {
+            labels.push_back(host.substr(start));
+            return labels;
+        }
+        labels.push_back(host.substr(start, separator.position - start));
+        start = separator.position + separator.length;
+    }
+}
+
+bool is_ascii(std::string_view label) {
+    return std::all_of(label.begin(), label.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ToASCII of one label: ASCII labels as they are, letter case included;
+// others through nameprep and Punycode.
+std::optional<std::string> label_to_ascii(std::string_view label) {
+    if (is_ascii(label)) {
+        return std::string(label);
+    }
+    if (!text::is_valid_utf8(label)) {
+        return std::nullopt;
+    }
+    char* converted = nullptr;
+    const std::string input(label);
+    const int outcome = idna_to_ascii_8z(input.c_str(), &converted, 0);
+    if (outcome != IDNA_SUCCESS) {
+        return std::nullopt;
+    }
+    std::string ascii(converted);
+    idn_free(converted);
+    return ascii;
+}
+
+}  // namespace
+
+std::optional<std::string> idna_to_ascii(std::string_view host) {
+    if (host.empty()) {
+        return std::string();
+    }
+    const std::vector<std::string_view> labels = split_labels(host);
+    std::string ascii;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const bool trailing_dot = i + 1 == labels.size() && labels[i].empty();
+        if (i > 0) {
+            ascii += '.';
+        }
+        if (trailing_dot) {
+            break;
+        }
+        const std::optional<std::string> label = label_to_ascii(labels[i]);
+        if (!label || label->empty() || label->size() > max_label_length) {
+            return std::nullopt;
+        }
+        ascii += *label;
+    }
+    return ascii;
+}
+
+}  // namespace tavrion::net

@@ -1,0 +1,19 @@
+#include "net/ipv4_lookup.h"
+
+#include "net/platform/socket.h"
+
+namespace tavrion::net {
+
+Ipv4Lookup lookup_ipv4(std::string_view host) {
+    const std::string name(host);
+    if (name.empty() || name.find_first_of(":/") != std::string::npos) {
+        return {std::nullopt, "not a host name: " + name};
+    }
+    if (platform::is_ipv4_literal(name)) {
+        return {name, {}};
+    }
+    platform::Ipv4Address resolved = platform::resolve_ipv4(name);
+    return {std::move(resolved.address), std::move(resolved.error)};
+}
+
+}  // namespace tavrion::net

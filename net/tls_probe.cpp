@@ -1,0 +1,208 @@
+#include "net/tls_probe.h"
+
+#include <array>
+#include <ctime>
+#include <memory>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include "net/platform/socket.h"
+
+namespace tavrion::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Each read and write of the handshake has the caller's time-out; the whole
+// handshake at most this many of them, against a server that trickles.
+constexpr int handshake_deadline_factor = 4;
+
+struct ContextDeleter {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+struct SessionDeleter {
+    void operator()(SSL* session) const { SSL_free(session); }
+};
+struct CertificateDeleter {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+using Context = std::unique_ptr<SSL_CTX, ContextDeleter>;
+using Session = std::unique_ptr<SSL, SessionDeleter>;
+using Certificate = std::unique_ptr<X509, CertificateDeleter>;
+
+// The newest error OpenSSL queued on this thread, in its own words; the
+// queue is left empty for the next probe.
+std::string openssl_error(std::string_view fallback) {
+    const unsigned long code = ERR_peek_last_error();
+    ERR_clear_error();
+    if (code == 0) {
+        return std::string(fallback);
+    }
+    if (const char* reason = ERR_reason_error_string(code)) {
+        return reason;
+    }
+    std::array<char, 256> text{};
+    ERR_error_string_n(code, text.data(), text.size());
+    return text.data();
+}
+
+struct ContextResult {
+    Context context;
+    std::string error;
+};
+
+ContextResult make_context(const TlsProbeOptions& options) {
+    Context context(SSL_CTX_new(TLS_client_method()));
+    if (!context) {
+        return {nullptr, openssl_error("cannot create a TLS context")};
+    }
+    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    const int loaded = options.ca_bundle
+                           ? SSL_CTX_load_verify_locations(
+                                 context.get(), options.ca_bundle->string().c_str(), nullptr)
+                           : SSL_CTX_set_default_verify_paths(context.get());
+    if (loaded != 1) {
+        return {nullptr, openssl_error("cannot load the trusted certificates")};
+    }
+    return {std::move(context), {}};
+}
+
+// Sends the server name and asks for the certificate to match the host:
+// a DNS name through SNI and the name check, an address through the address
+// check (SNI carries names only).
+bool expect_host(SSL* session, const std::string& host) {
+    if (platform::is_ipv4_literal(host) || platform::is_ipv6_literal(host)) {
+        return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(session), host.c_str()) == 1;
+    }
+    // SSL_set_tlsext_host_name, without the macro's C cast.
+    return SSL_ctrl(session, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                    const_cast<char*>(host.c_str())) == 1 &&
+           SSL_set1_host(session, host.c_str()) == 1;
+}
+
+// The failure text of a handshake: the verification's when the chain or the
+// name did not verify, OpenSSL's otherwise.
+std::string handshake_error(SSL* session, int outcome) {
+    const long verification = SSL_get_verify_result(session);
+    if (verification != X509_V_OK) {
+        ERR_clear_error();
+        return X509_verify_cert_error_string(verification);
+    }
+    if (SSL_get_error(session, outcome) == SSL_ERROR_SYSCALL && ERR_peek_last_error() == 0) {
+        return "the connection was closed during the TLS handshake";
+    }
+    return openssl_error("the TLS handshake failed");
+}
+
+// Runs the handshake on the non-blocking socket; empty on success.
+std::string handshake(SSL* session, const platform::Socket& socket, milliseconds timeout) {
+    const auto deadline = Clock::now() + handshake_deadline_factor * timeout;
+    while (true) {
+        const int outcome = SSL_connect(session);
+        if (outcome == 1) {
+            return {};
+        }
+        const int reason = SSL_get_error(session, outcome);
+        if (reason != SSL_ERROR_WANT_READ && reason != SSL_ERROR_WANT_WRITE) {
+            return handshake_error(session, outcome);
+        }
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        const auto direction =
+            reason == SSL_ERROR_WANT_READ ? platform::Direction::read : platform::Direction::write;
+        switch (platform::wait_until_ready(socket, direction, std::min(timeout, left))) {
+            case platform::Readiness::ready:
+                break;
+            case platform::Readiness::timed_out:
+                return "the TLS handshake timed out";
+            case platform::Readiness::failed:
+                return "the connection failed during the TLS handshake";
+        }
+    }
+}
+
+std::string utf8_value(const ASN1_STRING* value) {
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, value);
+    if (length < 0) {
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+    OPENSSL_free(utf8);
+    return text;
+}
+
+std::string attribute_type(const ASN1_OBJECT* object) {
+    const int nid = OBJ_obj2nid(object);
+    if (nid != NID_undef) {
+        return OBJ_nid2sn(nid);
+    }
+    std::array<char, 128> dotted{};
+    OBJ_obj2txt(dotted.data(), static_cast<int>(dotted.size()), object, 1);
+    return dotted.data();
+}
+
+std::vector<NameAttribute> name_attributes(const X509_NAME* name) {
+    std::vector<NameAttribute> attributes;
+    for (int i = 0; i < X509_NAME_entry_count(name); ++i) {
+        const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+        attributes.push_back({attribute_type(X509_NAME_ENTRY_get_object(entry)),
+                              utf8_value(X509_NAME_ENTRY_get_data(entry))});
+    }
+    return attributes;
+}
+
+std::optional<std::chrono::system_clock::time_point> utc_instant(const ASN1_TIME* time) {
+    std::tm fields{};
+    if (time == nullptr || ASN1_TIME_to_tm(time, &fields) != 1) {
+        return std::nullopt;
+    }
+    using namespace std::chrono;
+    const year_month_day date{year(fields.tm_year + 1900),
+                              month(static_cast<unsigned>(fields.tm_mon + 1)),
+                              day(static_cast<unsigned>(fields.tm_mday))};
+    return sys_days(date) + hours(fields.tm_hour) + minutes(fields.tm_min) + seconds(fields.tm_sec);
+}
+
+TlsCertificate describe(const X509* certificate) {
+    return {name_attributes(X509_get_issuer_name(certificate)),
+            utc_instant(X509_get0_notBefore(certificate))};
+}
+
+}  // namespace
+
+TlsProbe::TlsProbe(TlsProbeOptions options) : options_(std::move(options)) {}
+
+TlsProbeResult TlsProbe::inspect(const std::string& host, unsigned short port,
+                                 std::chrono::milliseconds timeout) const {
+    ERR_clear_error();
+    ContextResult context = make_context(options_);
+    if (!context.context) {
+        return {std::nullopt, context.error};
+    }
+    platform::Connection connection = platform::connect_tcp(host, port, timeout);
+    if (!connection.socket.is_open()) {
+        return {std::nullopt, connection.error};
+    }
+    Session session(SSL_new(context.context.get()));
+    if (!session || !expect_host(session.get(), host) ||
+        SSL_set_fd(session.get(), static_cast<int>(connection.socket.handle())) != 1) {
+        return {std::nullopt, openssl_error("cannot prepare the TLS handshake")};
+    }
+    if (std::string error = handshake(session.get(), connection.socket, timeout); !error.empty()) {
+        return {std::nullopt, error};
+    }
+    const Certificate peer(SSL_get1_peer_certificate(session.get()));
+    if (!peer) {
+        return {std::nullopt, "the server sent no certificate"};
+    }
+    TlsProbeResult result{describe(peer.get()), {}};
+    SSL_shutdown(session.get());  // one close_notify, without waiting for the answer
+    ERR_clear_error();
+    return result;
+}
+
+}  // namespace tavrion::net

@@ -34,8 +34,10 @@ class TlsProbe {
     explicit TlsProbe(TlsProbeOptions options = {});
 
     // Connects to host:port, sends the host as server name, verifies the chain
-    // and the host name. `timeout` bounds the connection and each read and
-    // write of the handshake.
+    // and the host name. `timeout` bounds the connection (to each address of
+    // the host) and each read and write of the handshake; the whole handshake
+    // takes at most four times `timeout`. An IP address as host is checked
+    // against the certificate's addresses and sent without SNI.
     TlsProbeResult inspect(const std::string& host, unsigned short port,
                            std::chrono::milliseconds timeout) const;
 

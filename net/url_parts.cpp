@@ -1,0 +1,190 @@
+#include "net/url_parts.h"
+
+#include <algorithm>
+
+#include "text/unicode_text.h"
+
+namespace tavrion::net {
+namespace {
+
+constexpr std::string_view network_location_ends = "/?#";
+constexpr int ipv6_groups = 8;
+constexpr std::size_t ipv6_group_digits = 4;
+
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_hex_digit(char c) {
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_scheme(std::string_view text) {
+    return !text.empty() && is_ascii_letter(text.front()) &&
+           std::all_of(text.begin(), text.end(), [](char c) {
+               return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+           });
+}
+
+// Splits `text` at the first `separator`: the part before it stays in `text`,
+// the part after it is returned; nothing when the separator is absent.
+std::string_view cut_at_first(std::string_view& text, char separator) {
+    const auto position = text.find(separator);
+    if (position == std::string_view::npos) {
+        return {};
+    }
+    std::string_view after = text.substr(position + 1);
+    text = text.substr(0, position);
+    return after;
+}
+
+// The path without the ";" parameters of its last segment.
+std::string_view without_parameters(std::string_view path) {
+    const auto last_slash = path.rfind('/');
+    const auto from = last_slash == std::string_view::npos ? 0 : last_slash;
+    const auto semicolon = path.find(';', from);
+    return semicolon == std::string_view::npos ? path : path.substr(0, semicolon);
+}
+
+// The generic split, without any check of the network location.
+GenericUrlParts split(std::string_view url) {
+    GenericUrlParts parts;
+    const auto colon = url.find(':');
+    if (colon != std::string_view::npos && is_scheme(url.substr(0, colon))) {
+        parts.scheme = text::to_lower_ascii(url.substr(0, colon));
+        url.remove_prefix(colon + 1);
+    }
+    if (url.starts_with("//")) {
+        url.remove_prefix(2);
+        const auto end = std::min(url.find_first_of(network_location_ends), url.size());
+        parts.network_location = url.substr(0, end);
+        url.remove_prefix(end);
+    }
+    parts.fragment = cut_at_first(url, '#');
+    parts.query = cut_at_first(url, '?');
+    parts.path = without_parameters(url);
+    return parts;
+}
+
+// One to four hexadecimal digits.
+bool is_ipv6_group(std::string_view group) {
+    return !group.empty() && group.size() <= ipv6_group_digits &&
+           std::all_of(group.begin(), group.end(), is_hex_digit);
+}
+
+bool is_dotted_ipv4(std::string_view text) {
+    int octets = 0;
+    while (true) {
+        const auto dot = std::min(text.find('.'), text.size());
+        const std::string_view octet = text.substr(0, dot);
+        if (octet.empty() || octet.size() > 3 ||
+            !std::all_of(octet.begin(), octet.end(), is_ascii_digit) ||
+            std::stoi(std::string(octet)) > 255 || (octet.size() > 1 && octet.front() == '0')) {
+            return false;
+        }
+        ++octets;
+        if (dot == text.size()) {
+            return octets == 4;
+        }
+        text.remove_prefix(dot + 1);
+    }
+}
+
+// Counts the groups of one side of "::"; nothing when one is malformed. The
+// last group of the address may be a dotted IPv4 address, worth two.
+std::optional<int> count_groups(std::string_view side, bool may_end_in_ipv4) {
+    if (side.empty()) {
+        return 0;
+    }
+    int groups = 0;
+    while (true) {
+        const auto colon = std::min(side.find(':'), side.size());
+        const std::string_view group = side.substr(0, colon);
+        const bool last = colon == side.size();
+        if (last && may_end_in_ipv4 && group.find('.') != std::string_view::npos) {
+            return is_dotted_ipv4(group) ? std::optional(groups + 2) : std::nullopt;
+        }
+        if (!is_ipv6_group(group)) {
+            return std::nullopt;
+        }
+        ++groups;
+        if (last) {
+            return groups;
+        }
+        side.remove_prefix(colon + 1);
+    }
+}
+
+// An IPv6 address (RFC 4291 text form), with an optional zone after "%".
+bool is_ipv6_address(std::string_view text) {
+    if (const auto percent = text.find('%'); percent != std::string_view::npos) {
+        const std::string_view zone = text.substr(percent + 1);
+        if (zone.empty() || zone.find('%') != std::string_view::npos) {
+            return false;
+        }
+        text = text.substr(0, percent);
+    }
+    const auto gap = text.find("::");
+    if (gap == std::string_view::npos) {
+        return count_groups(text, true) == ipv6_groups;
+    }
+    const std::string_view before = text.substr(0, gap);
+    const std::string_view after = text.substr(gap + 2);
+    if (after.find("::") != std::string_view::npos) {
+        return false;
+    }
+    const auto head = count_groups(before, false);
+    const auto tail = count_groups(after, true);
+    // "::" stands for at least one group of zeros.
+    return head && tail && *head + *tail < ipv6_groups;
+}
+
+// A future address form of RFC 3986: "v", hexadecimal digits, "." and more.
+bool is_ipv_future(std::string_view text) {
+    if (text.size() < 4 || (text.front() != 'v' && text.front() != 'V')) {
+        return false;
+    }
+    const auto dot = text.find('.');
+    return dot != std::string_view::npos && dot > 1 && dot + 1 < text.size() &&
+           std::all_of(text.begin() + 1, text.begin() + static_cast<std::ptrdiff_t>(dot),
+                       is_hex_digit);
+}
+
+// The brackets of a network location must pair up, and the first bracketed
+// text must be an IPv6 (or future) address.
+bool has_valid_brackets(std::string_view network_location) {
+    const bool opens = network_location.find('[') != std::string_view::npos;
+    const bool closes = network_location.find(']') != std::string_view::npos;
+    if (opens != closes) {
+        return false;
+    }
+    if (!opens) {
+        return true;
+    }
+    std::string_view host = network_location.substr(network_location.find('[') + 1);
+    host = host.substr(0, std::min(host.find(']'), host.size()));
+    return is_ipv_future(host) || is_ipv6_address(host);
+}
+
+}  // namespace
+
+ScannerUrlParts split_scanner_url(std::string_view url) {
+    GenericUrlParts parts = split(url);
+    return {parts.network_location.empty() ? parts.path : parts.network_location, parts.path};
+}
+
+std::optional<GenericUrlParts> split_generic_url(std::string_view url) {
+    GenericUrlParts parts = split(url);
+    if (!has_valid_brackets(parts.network_location)) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+std::string network_location(std::string_view url) {
+    return split(url).network_location;
+}
+
+}  // namespace tavrion::net

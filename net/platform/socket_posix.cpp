@@ -1,275 +1,160 @@
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "net/platform/socket.h"
+#include "net/platform/socket_system.h"
 
-namespace tavrion::net::platform {
+// POSIX sockets.
+namespace tavrion::net::platform::system {
 namespace {
 
-constexpr std::intptr_t invalid_handle = -1;
-
-int descriptor(const Socket& socket) {
-    return static_cast<int>(socket.handle());
+int descriptor(std::intptr_t handle) {
+    return static_cast<int>(handle);
 }
 
-std::string system_error_text(int code) {
-    return std::strerror(code);
-}
-
-int poll_timeout(std::chrono::milliseconds timeout) {
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, timeout.count()));
-}
-
-bool make_non_blocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL, 0);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
-// A new non-blocking socket for one resolved address; SIGPIPE is suppressed
-// per send, so a peer that resets the connection cannot end the program.
-Socket open_socket(int family, int type, int protocol) {
-    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+// Non-blocking and closed on exec; on failure the socket is closed and errno
+// tells why.
+std::intptr_t prepare(int fd) {
     if (fd < 0) {
-        return Socket{};
+        return no_handle;
     }
-    Socket socket(fd);
-    if (!make_non_blocking(fd)) {
-        return Socket{};
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return no_handle;
     }
-    return socket;
+    return fd;
 }
 
-struct AddressListDeleter {
-    void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
-using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
-
-struct Resolution {
-    AddressList addresses;
-    std::string error;
-};
-
-Resolution resolve(const std::string& host, unsigned short port, int family) {
-    addrinfo hints{};
-    hints.ai_family = family;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port);
-    const int code = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-    if (code != 0) {
-        return {nullptr, code == EAI_SYSTEM ? system_error_text(errno) : gai_strerror(code)};
-    }
-    return {AddressList(list), {}};
-}
-
-// Empty once the socket can be written, the system's words otherwise.
-std::string wait_for_writing(const Socket& socket, std::chrono::milliseconds timeout) {
-    switch (wait_until_ready(socket, Direction::write, timeout)) {
-        case Readiness::timed_out:
-            return system_error_text(ETIMEDOUT);
-        case Readiness::failed:
-            return system_error_text(errno);
-        case Readiness::ready:
-            break;
-    }
-    return {};
-}
-
-// Connects one socket to one address, waiting at most `timeout`. Empty when
-// connected, the system's words otherwise.
-std::string connect_address(const Socket& socket, const addrinfo& address,
-                            std::chrono::milliseconds timeout) {
-    if (::connect(descriptor(socket), address.ai_addr, address.ai_addrlen) == 0) {
-        return {};
-    }
-    if (errno != EINPROGRESS) {
-        return system_error_text(errno);
-    }
-    if (std::string error = wait_for_writing(socket, timeout); !error.empty()) {
-        return error;
-    }
-    int code = 0;
-    socklen_t length = sizeof code;
-    if (getsockopt(descriptor(socket), SOL_SOCKET, SO_ERROR, &code, &length) != 0) {
-        return system_error_text(errno);
-    }
-    return code == 0 ? std::string{} : system_error_text(code);
+const sockaddr* socket_address(const Address& address) {
+    return reinterpret_cast<const sockaddr*>(address.bytes.data());
 }
 
 }  // namespace
 
-Socket::~Socket() {
-    if (is_open()) {
-        ::close(descriptor(*this));
-    }
+int last_error() {
+    return errno;
 }
 
-Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = invalid_handle;
+std::string error_text(int code) {
+    return std::strerror(code);
 }
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Socket old(handle_);
-        handle_ = other.handle_;
-        other.handle_ = invalid_handle;
-    }
-    return *this;
+int timed_out_error() {
+    return ETIMEDOUT;
 }
 
-bool Socket::is_open() const {
-    return handle_ != invalid_handle;
+bool would_block(int code) {
+    return code == EAGAIN || code == EWOULDBLOCK || code == EINPROGRESS;
 }
 
-Connection connect_tcp(const std::string& host, unsigned short port,
-                       std::chrono::milliseconds timeout) {
-    Resolution resolution = resolve(host, port, AF_UNSPEC);
-    if (!resolution.addresses) {
-        return {Socket{}, resolution.error};
-    }
-    std::string error;
-    for (const addrinfo* address = resolution.addresses.get(); address != nullptr;
-         address = address->ai_next) {
-        Socket socket = open_socket(address->ai_family, address->ai_socktype, address->ai_protocol);
-        if (!socket.is_open()) {
-            error = system_error_text(errno);
-            continue;
-        }
-        error = connect_address(socket, *address, timeout);
-        if (error.empty()) {
-            return {std::move(socket), {}};
-        }
-    }
-    return {Socket{}, error};
+bool interrupted(int code) {
+    return code == EINTR;
 }
 
-Readiness wait_until_ready(const Socket& socket, Direction direction,
-                           std::chrono::milliseconds timeout) {
-    pollfd entry{};
-    entry.fd = descriptor(socket);
-    entry.events = direction == Direction::read ? POLLIN : POLLOUT;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        const int count = ::poll(&entry, 1, poll_timeout(left));
-        if (count > 0) {
-            return Readiness::ready;
-        }
-        if (count == 0) {
-            return Readiness::timed_out;
-        }
-        if (errno != EINTR) {
-            return Readiness::failed;
-        }
+Resolution resolve(const std::string& host, unsigned short port, bool ipv4_only) {
+    addrinfo hints{};
+    hints.ai_family = ipv4_only ? AF_INET : AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int code = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (code != 0) {
+        return {{}, code == EAI_SYSTEM ? error_text(errno) : gai_strerror(code)};
     }
+    Resolution resolution;
+    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        const auto* bytes = reinterpret_cast<const std::byte*>(entry->ai_addr);
+        resolution.addresses.push_back({entry->ai_family,
+                                        entry->ai_socktype,
+                                        entry->ai_protocol,
+                                        {bytes, bytes + entry->ai_addrlen}});
+    }
+    freeaddrinfo(list);
+    return resolution;
 }
 
-std::string send_all(const Socket& socket, std::string_view bytes,
-                     std::chrono::milliseconds timeout) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(descriptor(socket), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-            continue;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return system_error_text(errno);
-        }
-        if (std::string error = wait_for_writing(socket, timeout); !error.empty()) {
-            return error;
-        }
+std::string dotted_ipv4(const Address& address) {
+    if (address.family != AF_INET || address.bytes.size() < sizeof(sockaddr_in)) {
+        return {};
     }
-    return {};
-}
-
-Received receive_once(const Socket& socket, std::size_t max_bytes,
-                      std::chrono::milliseconds timeout) {
-    switch (wait_until_ready(socket, Direction::read, timeout)) {
-        case Readiness::timed_out:
-            return {{}, false, true, system_error_text(ETIMEDOUT)};
-        case Readiness::failed:
-            return {{}, false, false, system_error_text(errno)};
-        case Readiness::ready:
-            break;
-    }
-    std::string bytes(max_bytes, '\0');
-    ssize_t count = 0;
-    do {
-        count = ::recv(descriptor(socket), bytes.data(), bytes.size(), 0);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) {
-        return {{}, false, false, system_error_text(errno)};
-    }
-    bytes.resize(static_cast<std::size_t>(count));
-    return {std::move(bytes), count == 0, false, {}};
-}
-
-Ipv4Address resolve_ipv4(const std::string& host) {
-    Resolution resolution = resolve(host, 0, AF_INET);
-    if (!resolution.addresses) {
-        return {std::nullopt, resolution.error};
-    }
-    const auto* address = reinterpret_cast<const sockaddr_in*>(resolution.addresses->ai_addr);
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address.bytes.data());
     char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr) {
-        return {std::nullopt, system_error_text(errno)};
-    }
-    return {std::string(text), {}};
+    return inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text) == nullptr ? std::string{}
+                                                                             : std::string(text);
 }
 
-bool is_ipv4_literal(const std::string& text) {
-    in_addr address{};
-    return inet_pton(AF_INET, text.c_str(), &address) == 1;
-}
-
-bool is_ipv6_literal(const std::string& text) {
+bool is_address_literal(const std::string& text, bool ipv6) {
     in6_addr address{};
-    return inet_pton(AF_INET6, text.c_str(), &address) == 1;
+    return inet_pton(ipv6 ? AF_INET6 : AF_INET, text.c_str(), &address) == 1;
 }
 
-Listener listen_on_loopback() {
-    Socket socket = open_socket(AF_INET, SOCK_STREAM, 0);
-    if (!socket.is_open()) {
-        return {Socket{}, 0, system_error_text(errno)};
+void close(std::intptr_t handle) {
+    ::close(descriptor(handle));
+}
+
+std::intptr_t open_non_blocking(const Address& address) {
+    return prepare(::socket(address.family, address.type, address.protocol));
+}
+
+int start_connect(std::intptr_t handle, const Address& address) {
+    const auto length = static_cast<socklen_t>(address.bytes.size());
+    return ::connect(descriptor(handle), socket_address(address), length) == 0 ? 0 : errno;
+}
+
+int connect_error(std::intptr_t handle) {
+    int code = 0;
+    socklen_t length = sizeof code;
+    return getsockopt(descriptor(handle), SOL_SOCKET, SO_ERROR, &code, &length) == 0 ? code : errno;
+}
+
+int poll_one(std::intptr_t handle, bool for_writing, int timeout_milliseconds) {
+    pollfd entry{};
+    entry.fd = descriptor(handle);
+    entry.events = for_writing ? POLLOUT : POLLIN;
+    return ::poll(&entry, 1, timeout_milliseconds);
+}
+
+long send_some(std::intptr_t handle, const char* bytes, std::size_t size) {
+    // MSG_NOSIGNAL: a peer that has gone must not end the program with SIGPIPE.
+    return ::send(descriptor(handle), bytes, size, MSG_NOSIGNAL);
+}
+
+long receive_some(std::intptr_t handle, char* bytes, std::size_t size) {
+    return ::recv(descriptor(handle), bytes, size, 0);
+}
+
+std::intptr_t listen_on_loopback(unsigned short& port) {
+    const std::intptr_t handle = prepare(::socket(AF_INET, SOCK_STREAM, 0));
+    if (handle == no_handle) {
+        return no_handle;
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     auto* generic = reinterpret_cast<sockaddr*>(&address);
     socklen_t length = sizeof address;
-    if (::bind(descriptor(socket), generic, length) != 0 || ::listen(descriptor(socket), 16) != 0 ||
-        getsockname(descriptor(socket), generic, &length) != 0) {
-        return {Socket{}, 0, system_error_text(errno)};
+    if (::bind(descriptor(handle), generic, length) != 0 || ::listen(descriptor(handle), 16) != 0 ||
+        getsockname(descriptor(handle), generic, &length) != 0) {
+        const int error = errno;
+        close(handle);
+        errno = error;
+        return no_handle;
     }
-    return {std::move(socket), ntohs(address.sin_port), {}};
+    port = ntohs(address.sin_port);
+    return handle;
 }
 
-Socket accept_connection(const Socket& listener, std::chrono::milliseconds timeout) {
-    if (wait_until_ready(listener, Direction::read, timeout) != Readiness::ready) {
-        return Socket{};
-    }
-    const int fd = ::accept(descriptor(listener), nullptr, nullptr);
-    if (fd < 0) {
-        return Socket{};
-    }
-    Socket connection(fd);
-    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || !make_non_blocking(fd)) {
-        return Socket{};
-    }
-    return connection;
+std::intptr_t accept_non_blocking(std::intptr_t listener) {
+    return prepare(::accept(descriptor(listener), nullptr, nullptr));
 }
 
-}  // namespace tavrion::net::platform
+}  // namespace tavrion::net::platform::system

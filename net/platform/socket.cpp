@@ -1,0 +1,188 @@
+#include "net/platform/socket.h"
+
+#include <algorithm>
+
+#include "net/platform/socket_system.h"
+
+namespace tavrion::net::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+int poll_timeout(milliseconds timeout) {
+    return static_cast<int>(std::max<milliseconds::rep>(0, timeout.count()));
+}
+
+// Empty once the socket can be written, the system's words otherwise.
+std::string wait_for_writing(const Socket& socket, milliseconds timeout) {
+    switch (wait_until_ready(socket, Direction::write, timeout)) {
+        case Readiness::timed_out:
+            return system::error_text(system::timed_out_error());
+        case Readiness::failed:
+            return system::error_text(system::last_error());
+        case Readiness::ready:
+            break;
+    }
+    return {};
+}
+
+// Connects to one address within `timeout`; empty when connected.
+std::string connect_address(const Socket& socket, const system::Address& address,
+                            milliseconds timeout) {
+    const int started = system::start_connect(socket.handle(), address);
+    if (started == 0) {
+        return {};
+    }
+    if (!system::would_block(started)) {
+        return system::error_text(started);
+    }
+    if (std::string error = wait_for_writing(socket, timeout); !error.empty()) {
+        return error;
+    }
+    const int outcome = system::connect_error(socket.handle());
+    return outcome == 0 ? std::string{} : system::error_text(outcome);
+}
+
+}  // namespace
+
+Socket::~Socket() {
+    if (is_open()) {
+        system::close(handle_);
+    }
+}
+
+Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = system::no_handle;
+}
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        Socket old(handle_);
+        handle_ = other.handle_;
+        other.handle_ = system::no_handle;
+    }
+    return *this;
+}
+
+bool Socket::is_open() const {
+    return handle_ != system::no_handle;
+}
+
+Connection connect_tcp(const std::string& host, unsigned short port, milliseconds timeout) {
+    const system::Resolution resolution = system::resolve(host, port, false);
+    if (resolution.addresses.empty()) {
+        return {Socket{}, resolution.error};
+    }
+    std::string error;
+    for (const system::Address& address : resolution.addresses) {
+        Socket socket(system::open_non_blocking(address));
+        if (!socket.is_open()) {
+            error = system::error_text(system::last_error());
+            continue;
+        }
+        error = connect_address(socket, address, timeout);
+        if (error.empty()) {
+            return {std::move(socket), {}};
+        }
+    }
+    return {Socket{}, error};
+}
+
+Readiness wait_until_ready(const Socket& socket, Direction direction, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        const int count =
+            system::poll_one(socket.handle(), direction == Direction::write, poll_timeout(left));
+        if (count > 0) {
+            return Readiness::ready;
+        }
+        if (count == 0) {
+            return Readiness::timed_out;
+        }
+        if (!system::interrupted(system::last_error())) {
+            return Readiness::failed;
+        }
+    }
+}
+
+std::string send_all(const Socket& socket, std::string_view bytes, milliseconds timeout) {
+    while (!bytes.empty()) {
+        const long sent = system::send_some(socket.handle(), bytes.data(), bytes.size());
+        if (sent >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        const int error = system::last_error();
+        if (system::interrupted(error)) {
+            continue;
+        }
+        if (!system::would_block(error)) {
+            return system::error_text(error);
+        }
+        if (std::string waited = wait_for_writing(socket, timeout); !waited.empty()) {
+            return waited;
+        }
+    }
+    return {};
+}
+
+Received receive_once(const Socket& socket, std::size_t max_bytes, milliseconds timeout) {
+    switch (wait_until_ready(socket, Direction::read, timeout)) {
+        case Readiness::timed_out:
+            return {{}, false, true, system::error_text(system::timed_out_error())};
+        case Readiness::failed:
+            return {{}, false, false, system::error_text(system::last_error())};
+        case Readiness::ready:
+            break;
+    }
+    std::string bytes(max_bytes, '\0');
+    long count = 0;
+    do {
+        count = system::receive_some(socket.handle(), bytes.data(), bytes.size());
+    } while (count < 0 && system::interrupted(system::last_error()));
+    if (count < 0) {
+        return {{}, false, false, system::error_text(system::last_error())};
+    }
+    bytes.resize(static_cast<std::size_t>(count));
+    return {std::move(bytes), count == 0, false, {}};
+}
+
+Ipv4Address resolve_ipv4(const std::string& host) {
+    const system::Resolution resolution = system::resolve(host, 0, true);
+    if (resolution.addresses.empty()) {
+        return {std::nullopt, resolution.error};
+    }
+    std::string text = system::dotted_ipv4(resolution.addresses.front());
+    if (text.empty()) {
+        return {std::nullopt, "no IPv4 address"};
+    }
+    return {std::move(text), {}};
+}
+
+bool is_ipv4_literal(const std::string& text) {
+    return system::is_address_literal(text, false);
+}
+
+bool is_ipv6_literal(const std::string& text) {
+    return system::is_address_literal(text, true);
+}
+
+Listener listen_on_loopback() {
+    unsigned short port = 0;
+    Socket socket(system::listen_on_loopback(port));
+    if (!socket.is_open()) {
+        return {Socket{}, 0, system::error_text(system::last_error())};
+    }
+    return {std::move(socket), port, {}};
+}
+
+Socket accept_connection(const Socket& listener, milliseconds timeout) {
+    if (wait_until_ready(listener, Direction::read, timeout) != Readiness::ready) {
+        return Socket{};
+    }
+    return Socket(system::accept_non_blocking(listener.handle()));
+}
+
+}  // namespace tavrion::net::platform

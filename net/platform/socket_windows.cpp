@@ -1,0 +1,197 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <string_view>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "net/platform/socket_system.h"
+
+// Winsock 2. Every entry point that can be the first socket call of the
+// process starts Winsock once.
+namespace tavrion::net::platform::system {
+namespace {
+
+// send and recv take an int length.
+constexpr std::size_t largest_transfer = 1 << 20;
+
+void start_winsock_once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WSADATA data{};
+        WSAStartup(MAKEWORD(2, 2), &data);
+    });
+}
+
+SOCKET native(std::intptr_t handle) {
+    return static_cast<SOCKET>(handle);
+}
+
+std::intptr_t own(SOCKET socket) {
+    return socket == INVALID_SOCKET ? no_handle : static_cast<std::intptr_t>(socket);
+}
+
+// Non-blocking; on failure the socket is closed and last_error() tells why.
+std::intptr_t prepare(SOCKET socket) {
+    if (socket == INVALID_SOCKET) {
+        return no_handle;
+    }
+    u_long on = 1;
+    if (ioctlsocket(socket, FIONBIO, &on) != 0) {
+        const int error = WSAGetLastError();
+        closesocket(socket);
+        WSASetLastError(error);
+        return no_handle;
+    }
+    return own(socket);
+}
+
+const sockaddr* socket_address(const Address& address) {
+    return reinterpret_cast<const sockaddr*>(address.bytes.data());
+}
+
+}  // namespace
+
+int last_error() {
+    return WSAGetLastError();
+}
+
+std::string error_text(int code) {
+    std::array<char, 512> text{};
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                       text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::string message(text.data(), length);
+    // System messages end with ".\r\n".
+    while (!message.empty() &&
+           std::string_view(". \r\n").find(message.back()) != std::string_view::npos) {
+        message.pop_back();
+    }
+    return message.empty() ? "socket error " + std::to_string(code) : message;
+}
+
+int timed_out_error() {
+    return WSAETIMEDOUT;
+}
+
+bool would_block(int code) {
+    return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS;
+}
+
+bool interrupted(int code) {
+    return code == WSAEINTR;
+}
+
+Resolution resolve(const std::string& host, unsigned short port, bool ipv4_only) {
+    start_winsock_once();
+    addrinfo hints{};
+    hints.ai_family = ipv4_only ? AF_INET : AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int code = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (code != 0) {
+        return {{}, error_text(code)};
+    }
+    Resolution resolution;
+    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        const auto* bytes = reinterpret_cast<const std::byte*>(entry->ai_addr);
+        resolution.addresses.push_back({entry->ai_family,
+                                        entry->ai_socktype,
+                                        entry->ai_protocol,
+                                        {bytes, bytes + entry->ai_addrlen}});
+    }
+    freeaddrinfo(list);
+    return resolution;
+}
+
+std::string dotted_ipv4(const Address& address) {
+    if (address.family != AF_INET || address.bytes.size() < sizeof(sockaddr_in)) {
+        return {};
+    }
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address.bytes.data());
+    std::array<char, INET_ADDRSTRLEN> text{};
+    return inet_ntop(AF_INET, &ipv4->sin_addr, text.data(), text.size()) == nullptr
+               ? std::string{}
+               : std::string(text.data());
+}
+
+bool is_address_literal(const std::string& text, bool ipv6) {
+    start_winsock_once();
+    in6_addr address{};
+    return inet_pton(ipv6 ? AF_INET6 : AF_INET, text.c_str(), &address) == 1;
+}
+
+void close(std::intptr_t handle) {
+    closesocket(native(handle));
+}
+
+std::intptr_t open_non_blocking(const Address& address) {
+    start_winsock_once();
+    return prepare(WSASocketW(address.family, address.type, address.protocol, nullptr, 0,
+                              WSA_FLAG_NO_HANDLE_INHERIT));
+}
+
+int start_connect(std::intptr_t handle, const Address& address) {
+    const auto length = static_cast<int>(address.bytes.size());
+    return ::connect(native(handle), socket_address(address), length) == 0 ? 0 : WSAGetLastError();
+}
+
+int connect_error(std::intptr_t handle) {
+    int code = 0;
+    int length = sizeof code;
+    return getsockopt(native(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code),
+                      &length) == 0
+               ? code
+               : WSAGetLastError();
+}
+
+int poll_one(std::intptr_t handle, bool for_writing, int timeout_milliseconds) {
+    WSAPOLLFD entry{};
+    entry.fd = native(handle);
+    entry.events = for_writing ? POLLWRNORM : POLLRDNORM;
+    return WSAPoll(&entry, 1, timeout_milliseconds);
+}
+
+long send_some(std::intptr_t handle, const char* bytes, std::size_t size) {
+    return ::send(native(handle), bytes, static_cast<int>(std::min(size, largest_transfer)), 0);
+}
+
+long receive_some(std::intptr_t handle, char* bytes, std::size_t size) {
+    return ::recv(native(handle), bytes, static_cast<int>(std::min(size, largest_transfer)), 0);
+}
+
+std::intptr_t listen_on_loopback(unsigned short& port) {
+    start_winsock_once();
+    const std::intptr_t handle =
+        prepare(WSASocketW(AF_INET, SOCK_STREAM, 0, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
+    if (handle == no_handle) {
+        return no_handle;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    int length = sizeof address;
+    if (::bind(native(handle), generic, length) != 0 || ::listen(native(handle), 16) != 0 ||
+        getsockname(native(handle), generic, &length) != 0) {
+        const int error = WSAGetLastError();
+        close(handle);
+        WSASetLastError(error);
+        return no_handle;
+    }
+    port = ntohs(address.sin_port);
+    return handle;
+}
+
+std::intptr_t accept_non_blocking(std::intptr_t listener) {
+    return prepare(::accept(native(listener), nullptr, nullptr));
+}
+
+}  // namespace tavrion::net::platform::system

@@ -1,0 +1,53 @@
+#include "net/idna.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrion::net {
+namespace {
+
+TEST(Idna, ConvertsLabelByLabel) {
+    const std::string label_63(63, 'a');
+    const std::string label_64(64, 'a');
+    struct Case {
+        std::string host;
+        std::optional<std::string> ascii;  // nothing: the conversion fails
+    };
+    const std::vector<Case> cases = {
+        {"Bücher.de", "xn--bcher-kva.de"},
+        {"straße.de", "strasse.de"},
+        {"ÖBB.at", "xn--bb-eka.at"},
+        // ASCII labels are left alone, letter case included.
+        {"WWW.Example.COM", "WWW.Example.COM"},
+        {"www.Bücher.DE", "www.xn--bcher-kva.DE"},
+        // A trailing dot is allowed; empty labels elsewhere are not.
+        {"example.com.", "example.com."},
+        {"bücher.de.", "xn--bcher-kva.de."},
+        {"a..b", std::nullopt},
+        {".", std::nullopt},
+        {".example", std::nullopt},
+        {"", ""},
+        // 1 to 63 characters per label.
+        {label_63 + ".de", label_63 + ".de"},
+        {label_64 + ".de", std::nullopt},
+        {"ü" + label_63, std::nullopt},
+        // Ideographic and full-width full stops separate labels too.
+        {"bücher\u3002de", "xn--bcher-kva.de"},
+        {"example\uFF0Ecom", "example.com"},
+        {"example\uFF61com", "example.com"},
+        // User information and a port stay part of their labels.
+        {"user@bücher.de", "xn--user@bcher-feb.de"},
+        {"user:pw@example.com:8080", "user:pw@example.com:8080"},
+        {"bücher.de:8080", "xn--bcher-kva.de:8080"},
+        // Bytes that are not UTF-8.
+        {"b\xFC"
+         "cher.de",
+         std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.host);
+        EXPECT_EQ(idna_to_ascii(row.host), row.ascii);
+    }
+}
+
+}  // namespace
+}  // namespace tavrion::net

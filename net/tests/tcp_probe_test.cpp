@@ -1,0 +1,91 @@
+#include "net/tcp_probe.h"
+
+#include <gtest/gtest.h>
+
+#include "net/ipv4_lookup.h"
+#include "net/testing/test_tcp_server.h"
+
+namespace tavrion::net {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestConnection;
+using testing::TestTcpServer;
+
+TcpProbeRequest probe_of(const TestTcpServer& server) {
+    return {.host = "127.0.0.1",
+            .port = server.port(),
+            .connect_timeout = 2s,
+            .payload = "\r\n",
+            .read_timeout = 300ms,
+            .max_read = 1024};
+}
+
+TEST(TcpProbe, IsOpenOnlyWhenTheOneReadGivesBytes) {
+    struct Case {
+        const char* name;
+        testing::ConnectionHandler handler;
+        bool open;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"banner", testing::send_banner("SSH-2.0-OpenSSH_9.2\r\n"), true,
+         "SSH-2.0-OpenSSH_9.2\r\n"},
+        {"silent", testing::stay_silent(), false, ""},
+        {"closes at once", testing::close_at_once(), false, ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TestTcpServer server(row.handler);
+        const TcpProbeResult result = probe_tcp(probe_of(server));
+        EXPECT_EQ(result.open, row.open) << result.error;
+        EXPECT_EQ(result.answer, row.answer);
+        EXPECT_EQ(result.error.empty(), row.open);
+    }
+}
+
+TEST(TcpProbe, SendsThePayloadAndReadsAtMostTheLimit) {
+    TestTcpServer server([](TestConnection& connection) {
+        const std::string received = connection.receive(16, 5s);
+        connection.send("got " + std::to_string(received.size()) + " bytes: " + received);
+        connection.pause(30s);
+    });
+    TcpProbeRequest request = probe_of(server);
+    request.max_read = 10;
+    const TcpProbeResult result = probe_tcp(request);
+    EXPECT_TRUE(result.open) << result.error;
+    EXPECT_EQ(result.answer, "got 2 byte");
+}
+
+TEST(TcpProbe, ClosedWhenNothingListens) {
+    TestTcpServer server(testing::close_at_once());
+    TcpProbeRequest refused = probe_of(server);
+    refused.host = "127.0.0.2";
+    const TcpProbeResult result = probe_tcp(refused);
+    EXPECT_FALSE(result.open);
+    EXPECT_EQ(result.error, "Connection refused");
+}
+
+TEST(Ipv4Lookup, ResolvesNamesAndKeepsDottedAddresses) {
+    struct Case {
+        const char* host;
+        std::optional<std::string> address;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"localhost", "127.0.0.1"},
+             {"192.168.1.20", "192.168.1.20"},
+             {"10.0.0.1", "10.0.0.1"},
+             {"localhost:8080", std::nullopt},
+             {"localhost/path", std::nullopt},
+             {"::1", std::nullopt},
+             {"", std::nullopt},
+         }) {
+        SCOPED_TRACE(row.host);
+        const Ipv4Lookup lookup = lookup_ipv4(row.host);
+        EXPECT_EQ(lookup.address, row.address);
+        EXPECT_EQ(lookup.error.empty(), row.address.has_value()) << lookup.error;
+    }
+}
+
+}  // namespace
+}  // namespace tavrion::net
