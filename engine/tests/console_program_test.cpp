@@ -75,7 +75,8 @@ FeatureRecord sample_url_record() {
 TEST(ConsoleProgram, SampleHostLooksLikePhishingAndImitatesNoBrand) {
     EXPECT_NE(kSampleHost.find("phish"), std::string_view::npos);
     EXPECT_TRUE(kSampleHost.ends_with(".com"));
-    for (const auto& brand : UrlAnalyzer().protected_domains()) {
+    const UrlAnalyzer analyzer;
+    for (const auto& brand : analyzer.protected_domains()) {
         EXPECT_EQ(kSampleHost.find(brand), std::string_view::npos) << brand;
     }
     EXPECT_EQ(sample_target(), "https://web.archive.org/web/20230101/http://" +

@@ -1,14 +1,17 @@
 #include "engine/content_analyzer.h"
 
 #include <gtest/gtest.h>
-#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/tests/local_site.h"
+#include "net/testing/test_http_server.h"
 
 namespace tavrion::engine {
 namespace {
+
+using net::testing::TestHttpServer;
 
 FeatureRecord content_record(int headers_score, std::vector<std::string> patterns = {},
                              bool obfuscated = false, bool hidden_frames = false) {
@@ -36,13 +39,56 @@ std::string packed_page(std::size_t characters) {
     return "Function(" + repeated("\u00e9", characters - 9);
 }
 
-struct PageCase {
-    const char* why;
+// A page the test site serves: the body as bytes, headers as given.
+struct Page {
     std::string body;
-    FeatureRecord expected;
+    std::vector<std::pair<std::string, std::string>> headers = {};
+    int status = 200;
 };
 
-TEST(ContentAnalyzer, AnalysesTheLowerCasedPageText) {
+class ContentAnalyzerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        site_.routes().Get(R"(/page/(\d+))",
+                           [this](const httplib::Request& request, httplib::Response& response) {
+                               const auto page = page_at(std::stoul(request.matches[1]));
+                               response.status = page.status;
+                               for (const auto& [name, value] : page.headers) {
+                                   response.set_header(name, value);
+                               }
+                               // A declared character set other than UTF-8 changes nothing.
+                               response.set_content(page.body, "text/html; charset=iso-8859-1");
+                           });
+        site_.routes().Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/loop");
+        });
+        site_.start();
+    }
+
+    // The address of `page` on the test site.
+    std::string serve(Page page) {
+        std::lock_guard lock(mutex_);
+        pages_.push_back(std::move(page));
+        return site_.url("/page/" + std::to_string(pages_.size() - 1));
+    }
+
+    Page page_at(std::size_t index) {
+        std::lock_guard lock(mutex_);
+        return pages_.at(index);
+    }
+
+    const ContentAnalyzer analyzer_;
+    std::mutex mutex_;
+    std::vector<Page> pages_;
+    TestHttpServer site_;  // last, so that it stops before the pages go
+};
+
+TEST_F(ContentAnalyzerTest, AnalysesTheLowerCasedPageText) {
+    struct PageCase {
+        const char* why;
+        std::string body;
+        FeatureRecord expected;
+    };
     const std::vector<PageCase> cases{
         {"a plain page", "<p>Benvenuti</p>", content_record(0)},
         {"eval and atob in capitals", "<script>EVAL(ATOB('YWxlcnQoMSk='))</script>",
@@ -64,26 +110,14 @@ TEST(ContentAnalyzer, AnalysesTheLowerCasedPageText) {
          "Your LOGIN was Suspended. Verify Account now. Password:",
          content_record(0, {"password", "verify account", "login", "suspend"})},
     };
-    std::map<std::string, std::string> pages;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        pages["/page/" + std::to_string(i)] = cases[i].body;
-    }
-    const LocalSite site([&pages](httplib::Server& server, int) {
-        server.Get(
-            R"(/page/\d+)", [&pages](const httplib::Request& request, httplib::Response& response) {
-                // A declared character set other than UTF-8 changes nothing.
-                response.set_content(pages.at(request.path), "text/html; charset=iso-8859-1");
-            });
-    });
-    const ContentAnalyzer analyzer;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].why);
-        const auto record = analyzer.analyze(site.url("/page/" + std::to_string(i)));
-        EXPECT_EQ(record, cases[i].expected) << record.dump();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        const auto record = analyzer_.analyze(serve({row.body}));
+        EXPECT_EQ(record, row.expected) << record.dump();
     }
 }
 
-TEST(ContentAnalyzer, SecurityHeadersCountByTheirExactNames) {
+TEST_F(ContentAnalyzerTest, SecurityHeadersCountByTheirExactNames) {
     struct HeaderCase {
         const char* why;
         std::vector<std::pair<std::string, std::string>> headers;
@@ -103,56 +137,31 @@ TEST(ContentAnalyzer, SecurityHeadersCountByTheirExactNames) {
          {{"Strict-Transport-Security", "max-age=1"}, {"Strict-Transport-Security", "max-age=2"}},
          30},
     };
-    const LocalSite site([&cases](httplib::Server& server, int) {
-        server.Get(R"(/headers/(\d+))", [&cases](const httplib::Request& request,
-                                                 httplib::Response& response) {
-            for (const auto& [name, value] : cases.at(std::stoul(request.matches[1])).headers) {
-                response.set_header(name, value);
-            }
-            response.set_content("", "text/html");
-        });
-    });
-    const ContentAnalyzer analyzer;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].why);
-        EXPECT_EQ(analyzer.analyze(site.url("/headers/" + std::to_string(i))),
-                  content_record(cases[i].score));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(analyzer_.analyze(serve({"", row.headers})), content_record(row.score));
     }
 }
 
-TEST(ContentAnalyzer, FailedFetchesGiveTheStartRecord) {
-    const LocalSite site([](httplib::Server& server, int) {
-        server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-            response.set_header("Strict-Transport-Security", "max-age=1");
-            response.set_content("eval(atob( password <iframe visibility: hidden", "text/html");
-        });
-        server.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect("/loop");
-        });
-    });
-    const ContentAnalyzer analyzer;
-    for (const auto& target : {site.url("/missing"), site.url("/loop"),
-                               std::string("127.0.0.1:1/no-scheme"), std::string("http://[::1/")}) {
+TEST_F(ContentAnalyzerTest, FailedFetchesGiveTheStartRecord) {
+    const auto error_page = serve({"eval(atob( password <iframe visibility: hidden",
+                                   {{"Strict-Transport-Security", "max-age=1"}},
+                                   404});
+    for (const auto& target : {error_page, site_.url("/loop"), std::string("127.0.0.1:1/no-scheme"),
+                               std::string("http://[::1/")}) {
         SCOPED_TRACE(target);
-        EXPECT_EQ(analyzer.analyze(target), content_record(0));
+        EXPECT_EQ(analyzer_.analyze(target), content_record(0));
     }
 }
 
-TEST(ContentAnalyzer, ReadsAtMostTheBodyLimit) {
+TEST_F(ContentAnalyzerTest, ReadsAtMostTheBodyLimit) {
     constexpr std::size_t kLimit = 4096;
-    const LocalSite site([](httplib::Server& server, int) {
-        server.Get("/early", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Content-Security-Policy", "default-src 'self'");
-            response.set_content("eval(atob(" + repeated("a", 4 * kLimit), "text/html");
-        });
-        server.Get("/late", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(repeated("a", 4 * kLimit) + "eval(atob( login", "text/html");
-        });
-    });
-    const ContentAnalyzer analyzer({}, kLimit);
-    EXPECT_EQ(analyzer.analyze(site.url("/early")), content_record(30, {}, true));
-    EXPECT_EQ(analyzer.analyze(site.url("/late")), content_record(0));
+    const ContentAnalyzer limited({}, kLimit);
+    EXPECT_EQ(limited.analyze(serve({"eval(atob(" + repeated("a", 4 * kLimit),
+                                     {{"Content-Security-Policy", "default-src 'self'"}}})),
+              content_record(30, {}, true));
+    EXPECT_EQ(limited.analyze(serve({repeated("a", 4 * kLimit) + "eval(atob( login"})),
+              content_record(0));
 }
 
 }  // namespace

@@ -5,20 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/local_site.h"
+#include "net/testing/test_http_server.h"
 
 namespace tavrion::engine {
 namespace {
 
-void serve_redirects(httplib::Server& server, int port) {
+using net::testing::TestHttpServer;
+
+void serve_redirects(TestHttpServer& site) {
+    auto& server = site.routes();
     server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("ok", "text/plain");
     });
     server.Get("/hop", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("/page");
     });
-    server.Get("/away", [port](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("http://localhost:" + std::to_string(port) + "/page");
+    server.Get("/away", [&site](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(site.url("/page", "localhost"));
     });
     // /chain/N answers after N redirects.
     server.Get(R"(/chain/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
@@ -72,6 +75,11 @@ struct RedirectCase {
 
 class RedirectAnalyzerTest : public testing::Test {
   protected:
+    void SetUp() override {
+        serve_redirects(site_);
+        site_.start();
+    }
+
     void expect_records(const std::vector<RedirectCase>& cases) const {
         for (const auto& row : cases) {
             SCOPED_TRACE(row.why);
@@ -80,7 +88,7 @@ class RedirectAnalyzerTest : public testing::Test {
         }
     }
 
-    LocalSite site_{serve_redirects};
+    TestHttpServer site_;
     RedirectAnalyzer analyzer_;
 };
 
@@ -116,8 +124,8 @@ TEST_F(RedirectAnalyzerTest, TargetsTheClientCannotRequestAreFailures) {
     const auto port = std::to_string(site_.port());
     for (const auto& target :
          {"127.0.0.1:" + port + "/page", "localhost:" + port + "/page",
-          "ftp://127.0.0.1:" + port + "/page", std::string("file:///etc/hostname"), "http:/page",
-          "http://127.0.0.1:" + port + "/a page", std::string()}) {
+          "ftp://127.0.0.1:" + port + "/page", std::string("file:///etc/hostname"),
+          std::string("http:/page"), "http://127.0.0.1:" + port + "/a page", std::string()}) {
         SCOPED_TRACE(target);
         const auto record = analyzer_.analyze(target);
         EXPECT_EQ(record["chain"], FeatureRecord::array());
@@ -128,11 +136,10 @@ TEST_F(RedirectAnalyzerTest, TargetsTheClientCannotRequestAreFailures) {
 }
 
 TEST(RedirectAnalyzer, AnUnreachableServerIsAFailure) {
-    std::string target;
-    {
-        const LocalSite closed([](httplib::Server&, int) {});
-        target = closed.url("/");
-    }
+    TestHttpServer closed;
+    closed.start();
+    const auto target = closed.url("/");
+    closed.stop();
     const auto record = RedirectAnalyzer().analyze(target);
     ASSERT_TRUE(record.contains("error"));
     EXPECT_FALSE(record["error"].get<std::string>().empty());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/local_site.h"
+#include "net/testing/test_http_server.h"
 
 namespace tavrion::engine {
 namespace {
@@ -23,11 +23,11 @@ std::vector<std::string> keys_of(const FeatureRecord& record) {
 }
 
 TEST(TavrionEnterpriseEngine, ScansATargetWithAllSixAnalyzers) {
-    const LocalSite site([](httplib::Server& server, int) {
-        server.Get("/get/setup.exe", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<script>eval(atob('YQ=='))</script> login", "text/html");
-        });
+    net::testing::TestHttpServer site;
+    site.routes().Get("/get/setup.exe", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<script>eval(atob('YQ=='))</script> login", "text/html");
     });
+    site.start();
     const auto target = site.url("/get/setup.exe");
     const auto result = TavrionEnterpriseEngine().scan_target(target);
 

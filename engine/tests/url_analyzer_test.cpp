@@ -13,10 +13,10 @@ struct UrlRecord {
     std::string domain;
     int path_length = 0;
     int query_length = 0;
-    std::optional<std::string> archived;
-    std::vector<std::string> suspicious;
+    std::optional<std::string> archived = std::nullopt;
+    std::vector<std::string> suspicious = {};
     bool risky_tld = false;
-    std::optional<std::string> imitated;
+    std::optional<std::string> imitated = std::nullopt;
 };
 
 FeatureRecord to_record(const UrlRecord& fields) {
