@@ -57,6 +57,27 @@ std::string to_lower(std::string_view utf8_text) {
     return out;
 }
 
+std::string_view trim_white_space(std::string_view utf8_text) {
+    const auto is_white_space = [](const std::optional<utf8::Decoded>& decoded) {
+        return decoded && u_isUWhiteSpace(static_cast<UChar32>(decoded->code_point)) != 0;
+    };
+    while (!utf8_text.empty()) {
+        const auto first = utf8::decode_at(utf8_text, 0);
+        if (!is_white_space(first)) {
+            break;
+        }
+        utf8_text.remove_prefix(first->length);
+    }
+    while (!utf8_text.empty()) {
+        const auto last = utf8::decode_before(utf8_text, utf8_text.size());
+        if (!is_white_space(last)) {
+            break;
+        }
+        utf8_text.remove_suffix(last->length);
+    }
+    return utf8_text;
+}
+
 std::string to_lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -20,6 +20,11 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // "i̇"), independent of the user's locale. Invalid bytes are dropped first.
 std::string to_lower(std::string_view utf8);
 
+// The text without Unicode white space (the White_Space property: blanks,
+// tabs, line breaks, no-break and ideographic spaces) at either end. Trimming
+// stops at a byte that does not belong to a well-formed sequence.
+std::string_view trim_white_space(std::string_view utf8);
+
 // ASCII-only lower-casing, for protocol texts such as header names.
 std::string to_lower_ascii(std::string_view text);
 

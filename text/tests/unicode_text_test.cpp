@@ -45,6 +45,15 @@ TEST(LowerCasing, UsesFullUnicodeMapping) {
     EXPECT_EQ(to_lower_ascii("\xC3\x88X"), "\xC3\x88x");
 }
 
+TEST(WhiteSpaceTrimming, TakesUnicodeWhiteSpaceFromBothEndsOnly) {
+    EXPECT_EQ(trim_white_space(" \t\r\n a b \n"), "a b");
+    // No-break space and ideographic space count; the zero-width space does not.
+    EXPECT_EQ(trim_white_space("\xC2\xA0" "x" "\xE3\x80\x80"), "x");
+    EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");
+    EXPECT_EQ(trim_white_space(" \xFF "), "\xFF");
+    EXPECT_EQ(trim_white_space(" \t "), "");
+}
+
 TEST(Entropy, CountsCharactersNotBytes) {
     EXPECT_DOUBLE_EQ(shannon_entropy(""), 0.0);
     EXPECT_DOUBLE_EQ(shannon_entropy("aaaa"), 0.0);

@@ -1,0 +1,19 @@
+// tavrion_controlpanel: the administration window of the suite.
+#include <QApplication>
+#include <QMainWindow>
+
+#include "control_panel/tavrion_enterprise_panel.h"
+#include "desktop/window_startup.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const auto paths = tavrion::desktop::prepare_data_folder();
+    if (!paths) {
+        return 1;
+    }
+    QMainWindow root;
+    tavrion::control_panel::TavrionEnterprisePanel panel(
+        root, tavrion::control_panel::default_panel_options(*paths));
+    root.show();
+    return QApplication::exec();
+}

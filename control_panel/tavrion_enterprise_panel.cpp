@@ -1,0 +1,590 @@
+#include "control_panel/tavrion_enterprise_panel.h"
+
+#include <array>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "control_panel/panel_style.h"
+#include "control_panel/panel_text.h"
+#include "desktop/window_startup.h"
+#include "storage/platform.h"
+
+namespace tavrion::control_panel {
+
+enum class FieldKind { text, masked, choices };
+
+struct FieldSpec {
+    const char* label;
+    const char* key;
+    const char* description;  // nothing on the network page
+    FieldKind kind;
+    std::span<const char* const> choices;
+};
+
+namespace {
+
+namespace style = panel_style;
+
+constexpr const char* kWindowTitle = "Tavrion - Enterprise Management Suite";
+constexpr int kWindowWidth = 1100;
+constexpr int kWindowHeight = 700;
+constexpr int kMinimumWidth = 900;
+constexpr int kMinimumHeight = 600;
+constexpr int kSidebarWidth = 250;
+constexpr int kLabelColumnWidth = 300;
+constexpr int kDescriptionWrapWidth = 280;
+
+constexpr const char* kManagerProgram = "tavrion_manager" TAVRION_EXECUTABLE_SUFFIX;
+constexpr const char* kNavBullet = "\u2022  ";
+
+struct PageSpec {
+    const char* id;
+    const char* nav_label;
+    const char* title;
+    const char* description;
+};
+
+constexpr const char* kDashboard = "dashboard";
+
+constexpr std::array<PageSpec, 5> kPages{{
+    {kDashboard, "Dashboard", "System Dashboard", "Panoramica dello stato dei servizi di Tavrion."},
+    {"api_gateway", "API Gateway", "API Management Gateway",
+     "Gestisci le chiavi per i database delle minacce esterne."},
+    {"ai_scoring", "AI Scoring Setup", "AI Scoring Penalties",
+     "Modula i pesi per il Machine Learning (Penalità da 0 a 100)."},
+    {"network", "Network Constraints", "Network & Cache Properties",
+     "Valori temporali (in millisecondi) e proxy network predefiniti."},
+    {"blacklist", "Custom Blacklist DB", "Security Blacklist",
+     "Vettore locale di sicurezza (Aggiornamento istantaneo)."},
+}};
+
+constexpr std::array<const char*, 4> kCacheChoices{"3600000", "7200000", "86400000", "0"};
+constexpr std::array<const char*, 3> kTimeoutChoices{"2000", "5000", "10000"};
+constexpr std::array<const char*, 2> kTorrentTtlChoices{"86400000", "604800000"};
+
+constexpr std::array<FieldSpec, 6> kApiFields{{
+    {"Google AI Key (Gemini/Gemma)",
+     storage::kGoogleAiKey,
+     "Chiave API per i modelli AI generativi.",
+     FieldKind::masked,
+     {}},
+    {"Google Safe Browsing",
+     storage::kGoogleSafeBrowseKey,
+     "Chiave API per i servizi di Google.",
+     FieldKind::masked,
+     {}},
+    {"VirusTotal API",
+     storage::kVirusTotalKey,
+     "Chiave API per il blocco malware. (Opzionale).",
+     FieldKind::masked,
+     {}},
+    {"AbuseIPDB endpoint",
+     "ABUSEIPDB_API",
+     "URL dell'endpoint per l'analisi IP.",
+     FieldKind::text,
+     {}},
+    {"URLHaus endpoint",
+     "URLHAUS_API",
+     "URL dell'endpoint API di URLHaus, il servizio di abuse.ch.",
+     FieldKind::text,
+     {}},
+    {"URLhaus Auth-Key",
+     storage::kUrlhausAuthKey,
+     "Chiave Auth-Key abuse.ch per scaricare il feed URLhaus.",
+     FieldKind::masked,
+     {}},
+}};
+
+constexpr std::array<FieldSpec, 4> kScoringFields{{
+    {"Assenza HTTPS (%)",
+     "AI_SCORE_PENALTIES.NO_HTTPS",
+     "Malus applicato se il sito è Http.",
+     FieldKind::text,
+     {}},
+    {"URL Sospetto Lungo (%)",
+     "AI_SCORE_PENALTIES.LONG_URL",
+     "Malus per eccessivi caratteri.",
+     FieldKind::text,
+     {}},
+    {"Link Shortener (%)",
+     "AI_SCORE_PENALTIES.SHORTENER",
+     "Malus per dominio accorciato (bit.ly etc).",
+     FieldKind::text,
+     {}},
+    {"Rilevamento Malicious DB (%)",
+     "AI_SCORE_PENALTIES.MALICIOUS_DB",
+     "Malus se rilevato nei database esterni.",
+     FieldKind::text,
+     {}},
+}};
+
+constexpr std::array<FieldSpec, 5> kNetworkFields{{
+    {"Base Jina Proxy URL", "CONTENT_PROXY_BASE", nullptr, FieldKind::text, {}},
+    {"Torrent DB Origin", "EXTERNAL_TORRENT_BLOCKLIST_URL", nullptr, FieldKind::text, {}},
+    {"Cache Duration (ms)", "CACHE_DURATION", nullptr, FieldKind::choices, kCacheChoices},
+    {"Request Timeout (ms)", "REQUEST_TIMEOUT", nullptr, FieldKind::choices, kTimeoutChoices},
+    {"Torrent TTL (ms)", "EXTERNAL_TORRENT_BLOCKLIST_TTL", nullptr, FieldKind::choices,
+     kTorrentTtlChoices},
+}};
+
+struct DashboardCard {
+    const char* value;  // nothing: the number of blacklist entries at start
+    const char* caption;
+};
+
+constexpr std::array<DashboardCard, 3> kDashboardCards{{
+    {"ONLINE", "Cloud AI (Gemini/Gemma)"},
+    {"2 / 4", "Endpoint API Live"},
+    {nullptr, "Domini in Blacklist"},
+}};
+
+constexpr const char* kDeployTitle = "Deploy Completato";
+constexpr const char* kDeployText =
+    "L'intera suite Tavrion è stata aggiornata con le nuove regole aziendali in produzione.";
+constexpr const char* kKeysNotSavedTitle = "Errore";
+constexpr const char* kKeysNotSavedText =
+    "Le chiavi API non sono state salvate: l'archivio delle credenziali del sistema non è "
+    "raggiungibile. Nessuna chiave è stata scritta nel file delle impostazioni.";
+constexpr const char* kDetails = "Dettagli: ";
+
+QString text_of(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+QString text_of(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QString path_text(const std::filesystem::path& path) {
+    return QString::fromStdU16String(path.u16string());
+}
+
+template <typename Widget>
+Widget* styled(Widget* widget, const char* style_name) {
+    widget->setProperty(style::kStyleProperty, QString::fromLatin1(style_name));
+    return widget;
+}
+
+QLabel* label(const QString& text, const char* style_name, QWidget* parent = nullptr) {
+    return styled(new QLabel(text, parent), style_name);
+}
+
+QFrame* line(int height, const char* style_name) {
+    auto* frame = styled(new QFrame, style_name);
+    frame->setFixedHeight(height);
+    return frame;
+}
+
+// Adds `widget` with outer margins, like a packed widget with padx and pady.
+void add_with_margins(QBoxLayout* layout, QWidget* widget, int horizontal, int vertical,
+                      int stretch = 0) {
+    auto* margins = new QHBoxLayout;
+    margins->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    margins->addWidget(widget);
+    layout->addLayout(margins, stretch);
+}
+
+template <typename Layout>
+Layout* bare_layout(QWidget* owner) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QLineEdit* entry_field() {
+    auto* field = new QLineEdit;
+    field->setFrame(false);
+    return field;
+}
+
+QPushButton* plain_button(const char* text, const char* object_name) {
+    auto* button = new QPushButton(text_of(text));
+    // As high as the row, so a button beside an entry field lines up with it.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    button->setObjectName(text_of(object_name));
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+PanelOptions default_panel_options(storage::DataPaths paths) {
+    return {std::move(paths), storage::platform::executable_folder(), std::nullopt, {}};
+}
+
+QString TavrionEnterprisePanel::Input::text() const {
+    return line_edit != nullptr ? line_edit->text() : combo_box->currentText();
+}
+
+void TavrionEnterprisePanel::Input::set_text(const QString& text) const {
+    if (line_edit != nullptr) {
+        line_edit->setText(text);
+    } else {
+        combo_box->setEditText(text);
+    }
+}
+
+TavrionEnterprisePanel::TavrionEnterprisePanel(QMainWindow& root, PanelOptions options)
+    : root_(root),
+      options_(std::move(options)),
+      settings_db_(options_.paths.settings_file),
+      blacklist_db_(options_.paths.blacklist_file, Json::array()) {
+    if (options_.key_store) {
+        key_store_ = *options_.key_store;
+    } else {
+        own_store_.emplace();
+        key_store_ = access_to(*own_store_);
+    }
+    root_.setWindowTitle(text_of(kWindowTitle));
+    desktop::set_window_icon(root_);
+    root_.resize(kWindowWidth, kWindowHeight);
+    root_.setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    settings_db_.load();
+    blacklist_db_.load();
+
+    _setup_styles();
+    _build_layout();
+    _load_settings_data();
+    _load_blacklist_data();
+    show_frame(kDashboard);
+}
+
+TavrionEnterprisePanel::~TavrionEnterprisePanel() = default;
+
+void TavrionEnterprisePanel::_setup_styles() {
+    // A flat theme that takes the panel's colours on every platform.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    root_.setStyleSheet(style::style_sheet());
+}
+
+void TavrionEnterprisePanel::_build_layout() {
+    auto* container = new QWidget;
+    container->setObjectName(QStringLiteral("container"));
+    auto* columns = bare_layout<QHBoxLayout>(container);
+    columns->addWidget(build_sidebar());
+
+    main_content_ = styled(new QStackedWidget, style::kMain);
+    main_content_->setObjectName(QStringLiteral("main_content"));
+    constexpr int kContentMargin = 20;
+    add_with_margins(columns, main_content_, kContentMargin, kContentMargin, 1);
+    root_.setCentralWidget(container);
+
+    for (const PageSpec& spec : kPages) {
+        QFrame* page = _create_page(text_of(spec.title), text_of(spec.description));
+        page->setObjectName(text_of(spec.id));
+        frames_.emplace_back(spec.id, page);
+    }
+    _build_dashboard(frames_[0].second);
+    _build_settings_form(frames_[1].second, kApiFields);
+    _build_settings_form(frames_[2].second, kScoringFields);
+    _build_settings_form_mixed(frames_[3].second);
+    _build_blacklist_manager(frames_[4].second);
+}
+
+QWidget* TavrionEnterprisePanel::build_sidebar() {
+    auto* sidebar = styled(new QFrame, style::kSidebar);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(kSidebarWidth);
+    auto* stack = bare_layout<QVBoxLayout>(sidebar);
+
+    auto* logo = styled(new QFrame, style::kSidebar);
+    auto* logo_lines = bare_layout<QVBoxLayout>(logo);
+    constexpr int kLogoPadding = 20;
+    logo_lines->setContentsMargins(kLogoPadding, kLogoPadding, kLogoPadding, kLogoPadding);
+    logo_lines->addWidget(label(QStringLiteral("TAVRION"), style::kHeader));
+    logo_lines->addWidget(label(QStringLiteral("Enterprise Suite"), style::kSubHeader));
+    stack->addWidget(logo);
+
+    constexpr int kSeparatorMarginX = 20;
+    constexpr int kSeparatorMarginY = 10;
+    add_with_margins(stack, line(1, style::kSeparator), kSeparatorMarginX, kSeparatorMarginY);
+    for (const PageSpec& spec : kPages) {
+        auto* button =
+            styled(new QPushButton(text_of(kNavBullet) + text_of(spec.nav_label)), style::kNav);
+        button->setObjectName(QStringLiteral("nav_") + text_of(spec.id));
+        button->setFlat(true);
+        const std::string page_id = spec.id;
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this, page_id] { show_frame(page_id); });
+        add_with_margins(stack, button, 10, 2);
+    }
+    add_with_margins(stack, line(1, style::kSeparator), kSeparatorMarginX, kSeparatorMarginY);
+    stack->addStretch(1);
+
+    auto* apply = plain_button("💾 Applica Tutto", style::kApplyButton);
+    apply->setCursor(Qt::PointingHandCursor);
+    QObject::connect(apply, &QPushButton::clicked, apply, [this] { save_all_settings(); });
+    add_with_margins(stack, apply, 20, 20);
+    return sidebar;
+}
+
+QFrame* TavrionEnterprisePanel::_create_page(const QString& title, const QString& description) {
+    auto* page = styled(new QFrame, style::kMain);
+    auto* stack = bare_layout<QVBoxLayout>(page);
+    // Keeps the texts off the edges of the content area.
+    constexpr int kPagePaddingX = 30;
+    constexpr int kPagePaddingY = 25;
+    stack->setContentsMargins(kPagePaddingX, kPagePaddingY, kPagePaddingX, kPagePaddingY);
+    stack->addWidget(label(title, style::kContentTitle));
+    stack->addSpacing(5);
+    stack->addWidget(label(description, style::kContentDesc));
+    stack->addSpacing(20);
+    stack->addWidget(line(2, style::kHeaderLine));
+    stack->addSpacing(20);
+    main_content_->addWidget(page);
+    return page;
+}
+
+void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
+    auto* row = styled(new QFrame, style::kMain);
+    auto* cards = bare_layout<QHBoxLayout>(row);
+    const Json& blacklist = blacklist_db_.content();
+    const std::size_t entries = blacklist.is_array() ? blacklist.size() : 0;
+    for (const DashboardCard& spec : kDashboardCards) {
+        auto* card = styled(new QFrame, style::kCard);
+        // The three cards share the width equally, whatever their texts.
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* lines = bare_layout<QVBoxLayout>(card);
+        constexpr int kCardPadding = 20;
+        lines->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+        auto* value_label =
+            label(spec.value != nullptr ? text_of(spec.value) : QString::number(entries),
+                  style::kCardValue);
+        if (spec.value == nullptr) {
+            // Counted once, at start: adds, removes and applies leave it as it is.
+            value_label->setObjectName(QStringLiteral("blacklist_count"));
+        }
+        auto* caption = label(text_of(spec.caption), style::kCardCaption);
+        value_label->setAlignment(Qt::AlignCenter);
+        caption->setAlignment(Qt::AlignCenter);
+        lines->addWidget(value_label);
+        lines->addWidget(caption);
+        add_with_margins(cards, card, 10, 0, 1);
+    }
+    auto* stack = static_cast<QVBoxLayout*>(page->layout());
+    add_with_margins(stack, row, 0, 10);
+    stack->addStretch(1);
+}
+
+void TavrionEnterprisePanel::_build_settings_form(QFrame* page, std::span<const FieldSpec> fields) {
+    add_form(page, fields, true);
+}
+
+void TavrionEnterprisePanel::_build_settings_form_mixed(QFrame* page) {
+    add_form(page, kNetworkFields, false);
+}
+
+void TavrionEnterprisePanel::add_form(QFrame* page, std::span<const FieldSpec> fields,
+                                      bool with_descriptions) {
+    auto* form = styled(new QFrame, style::kMain);
+    bare_layout<QVBoxLayout>(form);
+    for (const FieldSpec& field : fields) {
+        add_form_row(form, field, with_descriptions);
+    }
+    auto* stack = static_cast<QVBoxLayout*>(page->layout());
+    stack->addWidget(form);
+    stack->addStretch(1);
+}
+
+void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
+                                          bool with_description) {
+    auto* row = styled(new QFrame, style::kMain);
+    auto* cells = bare_layout<QHBoxLayout>(row);
+
+    auto* label_column = new QWidget;
+    label_column->setFixedWidth(kLabelColumnWidth);
+    auto* label_lines = bare_layout<QVBoxLayout>(label_column);
+    label_lines->addWidget(label(text_of(field.label), style::kField));
+    if (with_description && field.description != nullptr) {
+        label_lines->addSpacing(2);
+        auto* description = label(text_of(field.description), style::kFieldDescription);
+        description->setWordWrap(true);
+        description->setMaximumWidth(kDescriptionWrapWidth);
+        label_lines->addWidget(description);
+    }
+    cells->addWidget(label_column);
+
+    Input input{field.key};
+    QWidget* editor = nullptr;
+    if (field.kind == FieldKind::choices) {
+        input.combo_box = new QComboBox;
+        input.combo_box->setEditable(true);
+        input.combo_box->setInsertPolicy(QComboBox::NoInsert);
+        style::style_combo_box(*input.combo_box);
+        for (const char* choice : field.choices) {
+            input.combo_box->addItem(text_of(choice));
+        }
+        editor = input.combo_box;
+    } else {
+        input.line_edit = styled(entry_field(), style::kFieldInput);
+        if (field.kind == FieldKind::masked) {
+            input.line_edit->setEchoMode(QLineEdit::Password);
+        }
+        editor = input.line_edit;
+    }
+    editor->setObjectName(text_of(field.key));
+    constexpr int kFieldMargin = 20;
+    add_with_margins(cells, editor, kFieldMargin, 0, 1);
+    inputs_.push_back(std::move(input));
+
+    constexpr int kRowMargin = 10;
+    add_with_margins(static_cast<QVBoxLayout*>(form->layout()), row, 0, kRowMargin);
+}
+
+void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
+    auto* stack = static_cast<QVBoxLayout*>(page->layout());
+
+    auto* list_row = styled(new QFrame, style::kMain);
+    auto* list_cells = bare_layout<QHBoxLayout>(list_row);
+    blacklist_listbox_ = new QListWidget;
+    blacklist_listbox_->setObjectName(text_of(style::kBlacklistList));
+    blacklist_listbox_->setFrameShape(QFrame::NoFrame);
+    blacklist_listbox_->setSelectionMode(QAbstractItemView::SingleSelection);
+    blacklist_listbox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_cells->addWidget(blacklist_listbox_);
+    add_with_margins(stack, list_row, 0, 5, 1);
+
+    auto* controls = styled(new QFrame, style::kMain);
+    auto* control_cells = bare_layout<QHBoxLayout>(controls);
+    blacklist_entry_ = entry_field();
+    blacklist_entry_->setObjectName(text_of(style::kBlacklistEntry));
+    control_cells->addWidget(blacklist_entry_, 1);
+
+    auto* add = plain_button("Aggiungi...", style::kAddButton);
+    QObject::connect(add, &QPushButton::clicked, add, [this] { add_blacklist_item(); });
+    add_with_margins(control_cells, add, 5, 0);
+
+    auto* remove = plain_button("Rimuovi Selezionato", style::kRemoveButton);
+    QObject::connect(remove, &QPushButton::clicked, remove, [this] { remove_blacklist_item(); });
+    control_cells->addWidget(remove);
+    add_with_margins(stack, controls, 0, 15);
+}
+
+void TavrionEnterprisePanel::_load_settings_data() {
+    const FlatConfig& view = settings_db_.get_flat_config();
+    for (Input& input : inputs_) {
+        if (is_api_key(input.key)) {
+            KeyFieldStart start = key_field_start(key_store_, input.key, view);
+            input.store_answered = start.store_answered;
+            input.set_text(text_of(start.text));
+            continue;
+        }
+        const auto value = view.find(input.key);
+        input.set_text(value == view.end() ? QString() : text_of(field_text(value->second)));
+    }
+}
+
+void TavrionEnterprisePanel::_load_blacklist_data() {
+    blacklist_.emplace(options_.paths.blacklist_file, blacklist_db_.content());
+    refresh_list();
+}
+
+void TavrionEnterprisePanel::refresh_list() {
+    blacklist_listbox_->clear();
+    for (const Json& entry : blacklist_->entries()) {
+        if (entry.is_string()) {
+            blacklist_listbox_->addItem(text_of(entry.get_ref<const std::string&>()));
+            continue;
+        }
+        // Entries the suite never adds itself (a "pattern" object, a number)
+        // read as their JSON, dimmed, so they never pass for a typed domain.
+        auto* item = new QListWidgetItem(text_of(compact_json_text(entry)), blacklist_listbox_);
+        item->setForeground(QColor(text_of(style::text_dim)));
+        QFont font = item->font();
+        font.setItalic(true);
+        item->setFont(font);
+    }
+}
+
+void TavrionEnterprisePanel::save_all_settings() {
+    std::vector<KeyField> keys;
+    for (const Input& input : inputs_) {
+        std::string text = input.text().toStdString();
+        if (is_api_key(input.key)) {
+            keys.push_back({input.key, std::move(text), input.store_answered});
+        } else {
+            settings_db_.update_flat_value(input.key, text);
+        }
+    }
+    const KeyApplyOutcome keys_outcome = apply_api_keys(keys, key_store_, settings_db_.content());
+    settings_db_.save();
+    blacklist_->apply();
+    refresh_list();
+
+    if (!keys_outcome.all_saved) {
+        QString text = text_of(kKeysNotSavedText);
+        if (!keys_outcome.reason.empty()) {
+            text += QStringLiteral("\n\n") + text_of(kDetails) + text_of(keys_outcome.reason);
+        }
+        present(MessageKind::error, text_of(kKeysNotSavedTitle), text);
+    }
+    present(MessageKind::information, text_of(kDeployTitle), text_of(kDeployText));
+    show_frame(kDashboard);
+}
+
+void TavrionEnterprisePanel::add_blacklist_item() {
+    const std::string typed = normalized_blacklist_input(blacklist_entry_->text().toStdString());
+    if (typed.empty()) {
+        start_blacklist_manager();
+        return;
+    }
+    const Json entry = blacklist_entry_for(typed);
+    if (entry.get_ref<const std::string&>().empty() || blacklist_->holds(entry)) {
+        return;
+    }
+    blacklist_->add(entry);
+    blacklist_entry_->clear();
+    refresh_list();
+}
+
+void TavrionEnterprisePanel::remove_blacklist_item() {
+    const QList<QListWidgetItem*> selected = blacklist_listbox_->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    blacklist_->remove_at(static_cast<std::size_t>(blacklist_listbox_->row(selected.front())));
+    refresh_list();
+}
+
+void TavrionEnterprisePanel::show_frame(std::string_view page_id) {
+    for (const auto& [id, page] : frames_) {
+        if (id == page_id) {
+            main_content_->setCurrentWidget(page);
+        }
+    }
+}
+
+void TavrionEnterprisePanel::start_blacklist_manager() const {
+    // The absolute path of the program beside this one: never a PATH lookup.
+    // A program that cannot be started shows nothing.
+    QProcess::startDetached(path_text(options_.program_folder / kManagerProgram), {});
+}
+
+void TavrionEnterprisePanel::present(MessageKind kind, const QString& title,
+                                     const QString& text) const {
+    if (options_.present_message) {
+        options_.present_message(kind, title, text);
+        return;
+    }
+    if (kind == MessageKind::error) {
+        QMessageBox::critical(&root_, title, text);
+    } else {
+        QMessageBox::information(&root_, title, text);
+    }
+}
+
+}  // namespace tavrion::control_panel

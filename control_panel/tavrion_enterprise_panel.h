@@ -1,0 +1,112 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "control_panel/api_key_fields.h"
+#include "control_panel/enterprise_json_parser.h"
+#include "control_panel/panel_blacklist.h"
+#include "storage/credential_store.h"
+#include "storage/data_folder.h"
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QListWidget;
+class QMainWindow;
+class QStackedWidget;
+class QWidget;
+
+namespace tavrion::control_panel {
+
+enum class MessageKind { information, error };
+
+// Shows one modal message box; tests record the boxes instead.
+using MessagePresenter =
+    std::function<void(MessageKind kind, const QString& title, const QString& text)>;
+
+struct PanelOptions {
+    storage::DataPaths paths;
+    // Where `tavrion_manager` is started from: the folder of this program.
+    std::filesystem::path program_folder;
+    // The credential store; nothing means the platform's store.
+    std::optional<KeyStoreAccess> key_store;
+    // Nothing means a message box owned by the window.
+    MessagePresenter present_message;
+};
+
+// Options for the real program on the given data folder.
+PanelOptions default_panel_options(storage::DataPaths paths);
+
+struct FieldSpec;
+
+// The administration window: settings fields, API keys in the credential
+// store, the blacklist and a small dashboard, on a dark sidebar layout built
+// onto `root`. Everything runs on the UI thread.
+class TavrionEnterprisePanel {
+  public:
+    TavrionEnterprisePanel(QMainWindow& root, PanelOptions options);
+    ~TavrionEnterprisePanel();
+    TavrionEnterprisePanel(const TavrionEnterprisePanel&) = delete;
+    TavrionEnterprisePanel& operator=(const TavrionEnterprisePanel&) = delete;
+
+    // The action of "💾 Applica Tutto".
+    void save_all_settings();
+    // The action of "Aggiungi...".
+    void add_blacklist_item();
+    // The action of "Rimuovi Selezionato".
+    void remove_blacklist_item();
+    void show_frame(std::string_view page_id);
+
+  private:
+    // One settings field; the object name of its widget is its flat key.
+    struct Input {
+        std::string key;
+        QLineEdit* line_edit = nullptr;
+        QComboBox* combo_box = nullptr;
+        bool store_answered = false;  // for key fields: whether the store could be read
+
+        QString text() const;
+        void set_text(const QString& text) const;
+    };
+
+    void _setup_styles();
+    void _build_layout();
+    QFrame* _create_page(const QString& title, const QString& description);
+    void _build_dashboard(QFrame* page);
+    void _build_settings_form(QFrame* page, std::span<const FieldSpec> fields);
+    void _build_settings_form_mixed(QFrame* page);
+    void _build_blacklist_manager(QFrame* page);
+    void _load_settings_data();
+    void _load_blacklist_data();
+
+    QWidget* build_sidebar();
+    void refresh_list();
+    void add_form(QFrame* page, std::span<const FieldSpec> fields, bool with_descriptions);
+    void add_form_row(QFrame* form, const FieldSpec& field, bool with_description);
+    void start_blacklist_manager() const;
+    void present(MessageKind kind, const QString& title, const QString& text) const;
+
+    QMainWindow& root_;
+    PanelOptions options_;
+    std::optional<storage::CredentialStore> own_store_;
+    KeyStoreAccess key_store_;
+    EnterpriseJSONParser settings_db_;
+    EnterpriseJSONParser blacklist_db_;
+    std::optional<PanelBlacklist> blacklist_;
+    std::vector<Input> inputs_;
+    QListWidget* blacklist_listbox_ = nullptr;
+    QLineEdit* blacklist_entry_ = nullptr;
+    std::vector<std::pair<std::string, QFrame*>> frames_;
+    QStackedWidget* main_content_ = nullptr;
+};
+
+}  // namespace tavrion::control_panel

@@ -1,0 +1,118 @@
+#include "control_panel/panel_blacklist.h"
+
+#include <gtest/gtest.h>
+
+#include "storage/tests/temporary_folder.h"
+
+namespace tavrion::control_panel {
+namespace {
+
+using storage::Json;
+using storage::testing::read_bytes;
+using storage::testing::write_bytes;
+
+// The panel and "another program" (the blacklist manager) sharing one
+// document; the other program's writes are plain document writes.
+class PanelBlacklistTest : public ::testing::Test {
+  protected:
+    void write_document(const char* text) { write_bytes(path_, text); }
+    Json document() const { return Json::parse(read_bytes(path_)); }
+    PanelBlacklist panel_from_document() const {
+        return PanelBlacklist(path_, Json::parse(read_bytes(path_)));
+    }
+
+    storage::testing::TemporaryFolder folder_;
+    std::filesystem::path path_ = folder_ / "custom_blacklist.json";
+};
+
+TEST_F(PanelBlacklistTest, AddKeepsWhatAnotherProgramAddedMeanwhile) {
+    write_document(R"(["a.com"])");
+    PanelBlacklist panel = panel_from_document();
+    write_document(R"(["a.com", "other.com"])");
+    panel.add("b.com");
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "other.com", "b.com"])"));
+    EXPECT_EQ(panel.entries(), document());  // the list shows what was written
+}
+
+TEST_F(PanelBlacklistTest, RemoveKeepsWhatAnotherProgramAddedMeanwhile) {
+    write_document(R"(["a.com", "b.com"])");
+    PanelBlacklist panel = panel_from_document();
+    write_document(R"(["a.com", "b.com", "other.com"])");
+    panel.remove_at(0);
+    EXPECT_EQ(document(), Json::parse(R"(["b.com", "other.com"])"));
+    EXPECT_EQ(panel.entries(), document());
+}
+
+TEST_F(PanelBlacklistTest, ApplyAddsNewEntriesOfOthersButNotWhatThePanelRemoved) {
+    write_document(R"(["a.com", "b.com"])");
+    PanelBlacklist panel = panel_from_document();
+    panel.remove_at(1);
+    // The other program still holds its copy from start and writes it whole,
+    // with its own new entries.
+    write_document(R"(["a.com", "b.com", "x.com", {"pattern": "casino"}])");
+    panel.apply();
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "x.com", {"pattern": "casino"}])"));
+    EXPECT_EQ(panel.entries(), document());
+}
+
+TEST_F(PanelBlacklistTest, ApplyWritesThePanelsOrderAndKeepsItsEntries) {
+    write_document(R"(["a.com", "b.com"])");
+    PanelBlacklist panel = panel_from_document();
+    write_document(R"(["b.com"])");  // removed elsewhere: the panel's list still holds it
+    panel.apply();
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com"])"));
+}
+
+TEST_F(PanelBlacklistTest, HoldsLooksAtTheListAndAtTheDocumentNow) {
+    write_document(R"(["a.com"])");
+    PanelBlacklist panel = panel_from_document();
+    write_document(R"(["other.com"])");
+    EXPECT_TRUE(panel.holds("a.com"));
+    EXPECT_TRUE(panel.holds("other.com"));
+    EXPECT_FALSE(panel.holds("A.com"));  // exact comparison
+    EXPECT_FALSE(panel.holds(Json::parse(R"({"pattern": "a.com"})")));
+}
+
+TEST_F(PanelBlacklistTest, EntriesThatAreNotTextsAreWrittenBackUnchanged) {
+    write_document(R"([{"pattern": "casino[0-9]+"}, 5, "a.com"])");
+    PanelBlacklist panel = panel_from_document();
+    panel.add("b.com");
+    panel.apply();
+    EXPECT_EQ(document(), Json::parse(R"([{"pattern": "casino[0-9]+"}, 5, "a.com", "b.com"])"));
+}
+
+TEST_F(PanelBlacklistTest, ADocumentThatIsNotAnArrayStartsEmpty) {
+    write_document(R"({"a.com": true})");
+    PanelBlacklist panel = panel_from_document();
+    EXPECT_EQ(panel.entries(), Json::array());
+    panel.add("x.com");
+    EXPECT_EQ(document(), Json::parse(R"(["x.com"])"));
+}
+
+TEST_F(PanelBlacklistTest, ADamagedDocumentDoesNotEmptyThePanelsList) {
+    write_document(R"(["a.com"])");
+    PanelBlacklist panel = panel_from_document();
+    write_document(R"(["a.com", )");
+    panel.add("b.com");
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com"])"));
+}
+
+TEST_F(PanelBlacklistTest, AChangeWhoseWriteFailedIsWrittenWithTheNextOne) {
+    const auto folder = folder_ / "data";
+    std::filesystem::create_directory(folder);
+    path_ = folder / "custom_blacklist.json";
+    write_document(R"(["a.com"])");
+    PanelBlacklist panel = panel_from_document();
+
+    std::filesystem::remove_all(folder);  // nothing can be written now
+    panel.add("x.com");
+    EXPECT_EQ(panel.entries(), Json::parse(R"(["a.com", "x.com"])"));
+
+    std::filesystem::create_directory(folder);
+    write_document(R"(["a.com", "other.com"])");
+    panel.add("y.com");
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "other.com", "x.com", "y.com"])"));
+}
+
+}  // namespace
+}  // namespace tavrion::control_panel
