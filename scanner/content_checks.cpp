@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <string_view>
 
+#include "text/keyword_automaton.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {
@@ -73,6 +75,33 @@ constexpr std::array<std::string_view, 38> kPiracyKeywords{"torrent download",
                                                            "1337x",
                                                            "btdig"};
 
+// Looked for as plain substrings.
+enum Marker : std::size_t {
+    kIframe,
+    kZeroWidth,
+    kDisplayNone,
+    kDisplayNoneSpaced,
+    kEvalUnescape,
+    kEvalAtob,
+    kWasmInstantiate,
+    kCoinhive,
+    kMonero,
+    kTitleOpen,
+    kMarkerCount
+};
+constexpr std::array<std::string_view, kMarkerCount> kMarkers{"iframe src=",
+                                                              R"(width="0")",
+                                                              "display:none",
+                                                              "display: none",
+                                                              "eval(unescape(",
+                                                              "eval(atob(",
+                                                              "webassembly.instantiate",
+                                                              "coinhive",
+                                                              "monero",
+                                                              "<title>"};
+constexpr std::string_view kTitleClose = "</title>";
+
+// Looked for with every space removed from them and from the page.
 constexpr std::array<std::string_view, 2> kNoClickAttributes{R"(oncontextmenu="return false")",
                                                              R"(ondragstart="return false")"};
 
@@ -112,13 +141,6 @@ bool contains(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
 }
 
-std::string without_spaces(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::ranges::copy_if(text, std::back_inserter(out), [](char c) { return c != ' '; });
-    return out;
-}
-
 std::string trim_blanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -128,61 +150,117 @@ std::string trim_blanks(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// What the page text holds, found in one look at it.
+// Every keyword and marker in one automaton, family after family, and the
+// no-click attributes, which ignore spaces, after them: the page is read once
+// for all of them.
+constexpr std::size_t kScamBegin = kLegalKeywords.size();
+constexpr std::size_t kCryptoBegin = kScamBegin + kScamKeywords.size();
+constexpr std::size_t kPiracyBegin = kCryptoBegin + kCryptoKeywords.size();
+constexpr std::size_t kMarkerBegin = kPiracyBegin + kPiracyKeywords.size();
+
+constexpr std::size_t kNoClickBegin = kMarkerBegin + kMarkers.size();
+
+const text::KeywordAutomaton& page_patterns() {
+    static const text::KeywordAutomaton automaton = [] {
+        std::vector<std::string_view> exact;
+        for (const auto& family : {std::span<const std::string_view>(kLegalKeywords),
+                                   std::span<const std::string_view>(kScamKeywords),
+                                   std::span<const std::string_view>(kCryptoKeywords),
+                                   std::span<const std::string_view>(kPiracyKeywords),
+                                   std::span<const std::string_view>(kMarkers)}) {
+            exact.insert(exact.end(), family.begin(), family.end());
+        }
+        return text::KeywordAutomaton(exact, kNoClickAttributes, ' ');
+    }();
+    return automaton;
+}
+
+// What the page text holds, found in one reading of it.
 struct PageEvidence {
-    int legal_count = 0;
-    std::vector<std::string> scam_hits;
-    std::vector<std::string> crypto_hits;
-    std::vector<std::string> piracy_hits;  // the title marker included
-    bool has_iframe = false;
-    bool has_zero_width = false;
-    bool has_display_none = false;
-    bool has_eval_unescape = false;
-    bool has_eval_atob = false;
-    bool has_miner = false;
-    bool has_no_click = false;
+    std::bitset<kLegalKeywords.size()> legal;
+    std::bitset<kScamKeywords.size()> scam;
+    std::bitset<kCryptoKeywords.size()> crypto;
+    std::bitset<kPiracyKeywords.size()> piracy;
+    std::bitset<kMarkerCount> markers;
+    std::size_t title_begin = std::string_view::npos;  // just past the first "<title>"
+    bool no_click = false;
+    bool piracy_in_title = false;
+
+    bool has(Marker marker) const { return markers.test(marker); }
 };
 
-bool title_mentions_piracy(std::string_view page) {
-    const auto open = page.find("<title>");
-    if (open == std::string_view::npos) {
+// Records a whole-word keyword once; later occurrences need no boundary test.
+template <std::size_t N>
+void note_whole_word(std::bitset<N>& found, std::size_t index, std::string_view page,
+                     std::size_t length, std::size_t end) {
+    if (!found.test(index) && text::is_whole_word_at(page, end - length, end)) {
+        found.set(index);
+    }
+}
+
+// The title runs from the first "<title>" to the first "</title>" after it,
+// or to the end of the page.
+bool title_mentions_piracy(std::string_view page, std::size_t title_begin) {
+    if (title_begin == std::string_view::npos) {
         return false;
     }
-    const auto begin = open + std::string_view("<title>").size();
-    const auto close = page.find("</title>", begin);
-    const std::string_view title = page.substr(
-        begin, close == std::string_view::npos ? std::string_view::npos : close - begin);
+    const auto title_end = page.find(kTitleClose, title_begin);
+    const std::string_view title =
+        page.substr(title_begin, title_end == std::string_view::npos ? std::string_view::npos
+                                                                     : title_end - title_begin);
     return std::ranges::any_of(kTitleWords,
                                [&](std::string_view word) { return contains(title, word); });
 }
 
 PageEvidence gather_evidence(std::string_view page) {
+    const text::KeywordAutomaton& patterns = page_patterns();
     PageEvidence evidence;
-    evidence.legal_count = static_cast<int>(std::ranges::count_if(
-        kLegalKeywords, [&](std::string_view keyword) { return contains(page, keyword); }));
-    evidence.scam_hits = text::find_keywords(kScamKeywords, page);
-    evidence.crypto_hits = text::find_keywords(kCryptoKeywords, page);
-    evidence.piracy_hits = text::find_keywords(kPiracyKeywords, page);
-    if (title_mentions_piracy(page)) {
-        evidence.piracy_hits.emplace_back(kTitleMarker);
-    }
-    evidence.has_iframe = contains(page, "iframe src=");
-    evidence.has_zero_width = contains(page, R"(width="0")");
-    evidence.has_display_none = contains(page, "display:none") || contains(page, "display: none");
-    evidence.has_eval_unescape = contains(page, "eval(unescape(");
-    evidence.has_eval_atob = contains(page, "eval(atob(");
-    evidence.has_miner = contains(page, "webassembly.instantiate") || contains(page, "coinhive") ||
-                         contains(page, "monero");
-    const std::string stripped = without_spaces(page);
-    evidence.has_no_click = std::ranges::any_of(
-        kNoClickAttributes,
-        [&](std::string_view attribute) { return contains(stripped, without_spaces(attribute)); });
+    patterns.for_each_match(page, [&](std::size_t pattern, std::size_t end) {
+        const std::size_t length = patterns.pattern_length(pattern);
+        if (pattern < kScamBegin) {
+            evidence.legal.set(pattern);
+        } else if (pattern < kCryptoBegin) {
+            note_whole_word(evidence.scam, pattern - kScamBegin, page, length, end);
+        } else if (pattern < kPiracyBegin) {
+            note_whole_word(evidence.crypto, pattern - kCryptoBegin, page, length, end);
+        } else if (pattern < kMarkerBegin) {
+            note_whole_word(evidence.piracy, pattern - kPiracyBegin, page, length, end);
+        } else if (pattern < kNoClickBegin) {
+            evidence.markers.set(pattern - kMarkerBegin);
+            if (pattern - kMarkerBegin == kTitleOpen) {
+                evidence.title_begin = std::min(evidence.title_begin, end);
+            }
+        } else {
+            evidence.no_click = true;
+        }
+    });
+    evidence.piracy_in_title = title_mentions_piracy(page, evidence.title_begin);
     return evidence;
+}
+
+template <std::size_t N>
+std::vector<std::string> hits_in_list_order(const std::bitset<N>& found,
+                                            const std::array<std::string_view, N>& keywords) {
+    std::vector<std::string> hits;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (found.test(i)) {
+            hits.emplace_back(keywords[i]);
+        }
+    }
+    return hits;
+}
+
+std::vector<std::string> piracy_hits_of(const PageEvidence& evidence) {
+    std::vector<std::string> hits = hits_in_list_order(evidence.piracy, kPiracyKeywords);
+    if (evidence.piracy_in_title) {
+        hits.emplace_back(kTitleMarker);
+    }
+    return hits;
 }
 
 // The HTML checks, in their fixed order. Returns the legal count.
 int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSink& log) {
-    const int legal_count = evidence.legal_count;
+    const int legal_count = static_cast<int>(evidence.legal.count());
     if (legal_count == 0) {
         tally.add(kNoLegalPenalty, {"Non-Compliance Legale", impact_of(kNoLegalPenalty)});
         log("[WARN] Impossibile trovare documentazione aziendale legale essenziale." +
@@ -191,44 +269,46 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
         log("[OK] Rilevati indicatori normativi UE o Terms & Conditions (" +
             std::to_string(legal_count) + " documenti/link trovati).");
     }
-    if (!evidence.scam_hits.empty()) {
+    if (evidence.scam.any()) {
         tally.add(kScamPenalty, {"Pattern Phishing/Scam", impact_of(kScamPenalty)});
         log("[CRITICAL] Il sito tenta di far leva su panico, urgenza o soldi facili (Keywords: " +
-            join(evidence.scam_hits) + ")." + penalty_suffix(kScamPenalty));
+            join(hits_in_list_order(evidence.scam, kScamKeywords)) + ")." +
+            penalty_suffix(kScamPenalty));
     }
-    if (!evidence.crypto_hits.empty()) {
+    if (evidence.crypto.any()) {
         tally.add(kCryptoPenalty, {"Pagamenti Solo Crypto", impact_of(kCryptoPenalty)});
         log("[WARN] Metodi di pagamento opachi. Spinta al saldo via portafogli Blockchain anonime "
             "(Rischio Crypto Scam)." +
             penalty_suffix(kCryptoPenalty));
     }
-    if (evidence.has_iframe && (evidence.has_zero_width || evidence.has_display_none)) {
+    if (evidence.has(kIframe) && (evidence.has(kZeroWidth) || evidence.has(kDisplayNone) ||
+                                  evidence.has(kDisplayNoneSpaced))) {
         tally.add(kHiddenFramePenalty,
                   {"IFrame/Behavioral Nascosto", impact_of(kHiddenFramePenalty)});
         log("[CRITICAL] Rilevato Frame HTML invisibile 0x0. Tecnica per fare Drive-by o Drop di "
             "malware silente all'apertura del sito." +
             penalty_suffix(kHiddenFramePenalty));
     }
-    if (evidence.has_eval_unescape || evidence.has_eval_atob) {
+    if (evidence.has(kEvalUnescape) || evidence.has(kEvalAtob)) {
         tally.add(kObfuscatedScriptPenalty,
                   {"JS Offuscato (Exploit)", impact_of(kObfuscatedScriptPenalty)});
         log("[CRITICAL] Codice di rendering web malevolo / Javascript Offuscato base64 o "
             "esadecimale." +
             penalty_suffix(kObfuscatedScriptPenalty));
     }
-    if (evidence.has_miner) {
+    if (evidence.has(kWasmInstantiate) || evidence.has(kCoinhive) || evidence.has(kMonero)) {
         tally.add(kMinerPenalty, {"Moduli Browser Sospetti", impact_of(kMinerPenalty)});
         log("[CRITICAL] Componenti d'esecuzione WebAssembly malevoli rinvenuti. Possibile "
             "CPU-jacking e CryptoMining." +
             penalty_suffix(kMinerPenalty));
     }
-    if (evidence.has_no_click) {
+    if (evidence.no_click) {
         tally.add(kNoClickPenalty, {"Evasione Analisi (No-Click)", impact_of(kNoClickPenalty)});
         log("[WARN] Il DOM forza il blocco dell'ispezione tasto-destro e copia. Solitamente "
             "associato a truffe (Skimming) o Clone-Site." +
             penalty_suffix(kNoClickPenalty));
     }
-    const auto& piracy_hits = evidence.piracy_hits;
+    const std::vector<std::string> piracy_hits = piracy_hits_of(evidence);
     if (piracy_hits.size() >= 2 || (piracy_hits.size() == 1 && legal_count == 0)) {
         tally.add(kPiracyPenalty, {"Parole Chiave Pirateria Torrent", kMaxImpact});
         log("[FATAL] Rilevate inequivocabili tracce Pirateria (" + join(piracy_hits) +
@@ -243,9 +323,9 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
 // Behaviour that, on a page without any legal text, condemns the site. Its
 // frame and script tests are narrower than those of the HTML checks.
 bool shows_malicious_behaviour(const PageEvidence& evidence) {
-    return !evidence.scam_hits.empty() || !evidence.crypto_hits.empty() ||
-           (evidence.has_iframe && evidence.has_zero_width) || evidence.has_eval_atob ||
-           !evidence.piracy_hits.empty();
+    return evidence.scam.any() || evidence.crypto.any() ||
+           (evidence.has(kIframe) && evidence.has(kZeroWidth)) || evidence.has(kEvalAtob) ||
+           evidence.piracy.any() || evidence.piracy_in_title;
 }
 
 void report_error_status(long status, const std::vector<std::string>& found_url_threats,
@@ -295,16 +375,17 @@ std::string media_type_of(const std::vector<net::Header>& headers) {
 
 void check_page_content(std::string_view content_type, std::string_view body, ScanTally& tally,
                         const LogSink& log) {
-    const std::string page = text::to_lower(body);
-    const PageEvidence evidence = gather_evidence(page);
-    int legal_count = 1;
+    // Only HTML pages are read: after any other response the legal count stays
+    // at 1, so nothing below can fire.
     if (content_type.find("text/html") == std::string_view::npos) {
         log("[INFO] Stream di tipo '" + std::string(content_type) +
             "' dinamico/grezzo (API, CDN, Download o JS). Controlli Semantico/Legali sospesi per "
             "Falsi Positivi.");
-    } else {
-        legal_count = run_html_checks(evidence, tally, log);
+        return;
     }
+    const std::string page = text::to_lower(body);
+    const PageEvidence evidence = gather_evidence(page);
+    const int legal_count = run_html_checks(evidence, tally, log);
     if (legal_count == 0 && shows_malicious_behaviour(evidence)) {
         tally.add(kZeroTrustPenalty, {"Correlazione Zero-Trust", kMaxImpact});
         log("[FATAL] Correlazione SOC scattata: Assenza assoluta di Policy Legali UNITA a trigger "

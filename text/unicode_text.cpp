@@ -1,10 +1,9 @@
 #include "text/unicode_text.h"
 
+#include <cmath>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-
-#include <cmath>
 #include <unordered_map>
 
 #include "text/utf8.h"
@@ -132,21 +131,24 @@ double shannon_entropy(std::string_view utf8_text) {
     return entropy;
 }
 
+bool is_whole_word_at(std::string_view text, std::size_t begin, std::size_t end) {
+    const auto before = utf8::decode_before(text, begin);
+    if (before && is_word_character(before->code_point)) {
+        return false;
+    }
+    const auto after = utf8::decode_at(text, end);
+    return !(after && is_word_character(after->code_point));
+}
+
 bool contains_whole_word(std::string_view text, std::string_view keyword) {
     if (keyword.empty()) {
         return false;
     }
     for (std::size_t at = text.find(keyword); at != std::string_view::npos;
          at = text.find(keyword, at + 1)) {
-        const auto before = utf8::decode_before(text, at);
-        if (before && is_word_character(before->code_point)) {
-            continue;
+        if (is_whole_word_at(text, at, at + keyword.size())) {
+            return true;
         }
-        const auto after = utf8::decode_at(text, at + keyword.size());
-        if (after && is_word_character(after->code_point)) {
-            continue;
-        }
-        return true;
     }
     return false;
 }

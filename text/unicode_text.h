@@ -38,6 +38,10 @@ std::size_t code_point_count(std::string_view utf8);
 // 0 for the empty text.
 double shannon_entropy(std::string_view utf8);
 
+// True when text[begin, end) is a whole word there: neither preceded nor
+// followed by a word character.
+bool is_whole_word_at(std::string_view text, std::size_t begin, std::size_t end);
+
 // True when `keyword` occurs in `text` at least once as a whole word: neither
 // preceded nor followed by a word character. The keyword is matched literally.
 bool contains_whole_word(std::string_view text, std::string_view keyword);
