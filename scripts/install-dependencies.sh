@@ -14,6 +14,7 @@ packages=(
   dbus gnome-keyring
   # a real window on a virtual display, and its screenshots
   xvfb xauth xdotool imagemagick
+  fonts-noto-color-emoji
 )
 
 missing=()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/http_client.h"
+#include "scanner/osint_intelligence_db.h"
+#include "scanner/scan_configuration.h"
+#include "scanner/scan_sink.h"
+#include "storage/credential_store.h"
+
+namespace tavrion::scanner::app {
+
+// Starts the scan of one URL that reports through `sink`, and returns without
+// waiting for it.
+using ScanRunner = std::function<void(const std::string& url, const ScanSink& sink)>;
+
+// What a scan worker reads. Shared with the window, so that everything a
+// worker still uses stays valid for as long as the worker runs.
+struct ScanResources {
+    std::shared_ptr<const ScanConfiguration> configuration;
+    std::shared_ptr<const OSINTIntelligenceDB> osint_db;
+    std::shared_ptr<const storage::CredentialStore> credentials;
+    net::HttpClientOptions http;  // its abort flag ends transfers when the program closes
+};
+
+// Runs each scan with run_scan on a thread of its own, detached: nothing waits
+// for it, and it never keeps the program alive.
+ScanRunner detached_scan_runner(ScanResources resources);
+
+// Whether the credential store holds a non-empty Safe Browsing key.
+bool safe_browsing_key_stored(const storage::CredentialStore& credentials);
+
+}  // namespace tavrion::scanner::app

@@ -1,0 +1,419 @@
+#include "scanner/app/tavrion_scanner_app.h"
+
+#include <string_view>
+#include <utility>
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextCursor>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "desktop/window_startup.h"
+#include "scanner/app/context_menu.h"
+#include "scanner/app/scanner_style.h"
+#include "scanner/verdict.h"
+#include "storage/blacklist_document.h"
+#include "storage/json_document.h"
+
+namespace tavrion::scanner::app {
+namespace {
+
+const QString kWindowTitle = QStringLiteral("Tavrion Enterprise Scanner Pro");
+constexpr QSize kWindowSize{1000, 700};
+constexpr QSize kMinimumWindowSize{800, 600};
+
+const QString kHeaderText = QStringLiteral("🛡️ Tavrion Enterprise Scanner Pro");
+const QString kReloadCaption = QStringLiteral("Ricarica Configurazione");
+const QString kTargetCaption = QStringLiteral(" Target URL Analysis ");
+const QString kUrlPrompt = QStringLiteral("Inserisci URL da analizzare:");
+const QString kScanCaption = QStringLiteral("🔍 Avvia Analisi Euristica");
+const QString kLogCaption = QStringLiteral(" Log di Rilevamento ");
+const QString kSummaryCaption = QStringLiteral(" Report di Sicurezza ");
+const QString kReportCaption =
+    QStringLiteral(" Tavrion AI: Verdetto Critico e Threat Intelligence ");
+
+const QString kReadyStatus = QStringLiteral("Pronto per l'analisi.");
+const QString kInitialScore = QStringLiteral("Risk Score: 100/100");
+const QString kInitialVerdict = QStringLiteral("Stato: SCONOSCIUTO");
+const QString kComputingScore = QStringLiteral("Risk Score: Computazione...");
+const QString kRunningVerdict = QStringLiteral("Stato: ANALISI IN CORSO...");
+
+const QString kInputErrorTitle = QStringLiteral("Errore Input");
+const QString kEmptyUrlText = QStringLiteral("L'URL non può essere vuoto.");
+const QString kReloadTitle = QStringLiteral("Configurazione");
+const QString kReloadText =
+    QStringLiteral("Configurazione rigenerata con successo e Blacklist aggiornata.");
+
+// The findings table: name and impact of each Finding.
+const QStringList kFindingHeadings{QStringLiteral("Metrica"), QStringLiteral("Impatto")};
+constexpr int kNameColumn = 0;
+constexpr int kImpactColumn = 1;
+constexpr int kNameColumnWidth = 180;
+constexpr int kImpactColumnWidth = 60;
+constexpr int kVisibleFindingRows = 6;
+const QString kNoFindingName = QStringLiteral("Nessuna anomalia termica");
+const QString kNoFindingImpact = QStringLiteral("0");
+
+constexpr int kReportLines = 8;
+constexpr int kSummaryPaneWidth = 300;
+constexpr int kLogPaneWeight = 3;
+constexpr int kSummaryPaneWeight = 1;
+
+QString to_qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::pair<Json, Json> read_documents(const storage::DataPaths& paths) {
+    Json settings = storage::load_json(paths.settings_file, Json::object());
+    if (!settings.is_object()) {
+        settings = Json::object();
+    }
+    return {std::move(settings), storage::load_blacklist(paths.blacklist_file)};
+}
+
+// Adds `widget` to `column` with the outer margins it keeps from its
+// neighbours and the window's edges.
+void add_with_margins(QVBoxLayout& column, QWidget* widget, const QMargins& margins,
+                      int stretch = 0) {
+    auto* cell = new QVBoxLayout;
+    cell->setContentsMargins(margins);
+    cell->addWidget(widget);
+    column.addLayout(cell, stretch);
+}
+
+QGroupBox* group_frame(const QString& caption, int inner_spacing, QLayout* content) {
+    auto* frame = new QGroupBox(caption);
+    content->setContentsMargins(inner_spacing, inner_spacing, inner_spacing, inner_spacing);
+    frame->setLayout(content);
+    return frame;
+}
+
+QLabel* named_label(const QString& text, const QString& name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    return label;
+}
+
+QPlainTextEdit* read_only_pane(const QString& name) {
+    auto* pane = new QPlainTextEdit;
+    pane->setObjectName(name);
+    pane->setReadOnly(true);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane->setFrameShape(QFrame::NoFrame);
+    make_context_menu(*pane, false);
+    return pane;
+}
+
+void scroll_to_end(QPlainTextEdit& pane) {
+    QScrollBar& bar = *pane.verticalScrollBar();
+    bar.setValue(bar.maximum());
+}
+
+void append_text(QPlainTextEdit& pane, const QString& text) {
+    // Text added at the end would stretch a selection that reaches the end;
+    // the user's selection is kept as it was.
+    QTextCursor view = pane.textCursor();
+    const int anchor = view.anchor();
+    const int position = view.position();
+
+    QTextCursor end(pane.document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+
+    if (view.anchor() != anchor || view.position() != position) {
+        view.setPosition(anchor);
+        view.setPosition(position, QTextCursor::KeepAnchor);
+        pane.setTextCursor(view);
+    }
+    scroll_to_end(pane);
+}
+
+void set_text_colour(QLabel& label, std::string_view colour) {
+    label.setStyleSheet(text_colour_style(colour));
+}
+
+}  // namespace
+
+TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions options)
+    : paths_(std::move(paths)),
+      options_(std::move(options)),
+      window_(std::make_unique<QMainWindow>()),
+      handoff_(std::make_shared<UiHandoff>(*window_)) {
+    window_->setWindowTitle(kWindowTitle);
+    desktop::set_window_icon(*window_);
+    // The background #1E1E2E comes with the style sheet below.
+    window_->resize(kWindowSize);
+    window_->setMinimumSize(kMinimumWindowSize);
+
+    auto [settings, blacklist] = read_documents(paths_);
+    osint_db_ = std::make_shared<OSINTIntelligenceDB>(settings);
+    configuration_ = std::make_shared<ScanConfiguration>(std::move(settings), std::move(blacklist));
+
+    window_->setStyleSheet(scanner_style_sheet());
+    build_ui();
+
+    // The feed sync of osint_db_ starts here, on a detached thread of its own,
+    // once the store can sync: with worker_log() as its log and the abort flag
+    // of options_.http for its downloads. Until then the store stays empty and
+    // never becomes ready, and each scan waits its one second for it.
+
+    if (!options_.run_scan) {
+        options_.run_scan = default_scan_runner();
+    }
+}
+
+TavrionScannerApp::~TavrionScannerApp() {
+    handoff_->close();
+}
+
+ScanRunner TavrionScannerApp::default_scan_runner() {
+    return detached_scan_runner(ScanResources{
+        .configuration = configuration_,
+        .osint_db = osint_db_,
+        .credentials = std::make_shared<const storage::CredentialStore>(),
+        .http = options_.http,
+    });
+}
+
+void TavrionScannerApp::build_ui() {
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(build_header());
+    add_with_margins(*column, build_target_frame(), QMargins(20, 10, 20, 10));
+
+    progress_bar_ = new QProgressBar;
+    progress_bar_->setObjectName(QStringLiteral("progress_bar"));
+    progress_bar_->setRange(0, 100);
+    progress_bar_->setValue(0);
+    progress_bar_->setTextVisible(false);
+    add_with_margins(*column, progress_bar_, QMargins(20, 5, 20, 5));
+
+    status_line_ = named_label(kReadyStatus, QStringLiteral("status_line"));
+    add_with_margins(*column, status_line_, QMargins(20, 0, 20, 0));
+
+    // The results and the report share the remaining height equally.
+    add_with_margins(*column, build_results_area(), QMargins(20, 10, 20, 10), 1);
+    add_with_margins(*column, build_report_frame(), QMargins(20, 10, 20, 10), 1);
+
+    window_->setCentralWidget(central);
+    // The user types the address first.
+    url_entry_->setFocus();
+}
+
+QWidget* TavrionScannerApp::build_header() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->addWidget(named_label(kHeaderText, QStringLiteral("header_label")));
+    row->addStretch(1);
+    auto* reload = new QPushButton(kReloadCaption);
+    reload->setObjectName(QStringLiteral("reload_btn"));
+    QObject::connect(reload, &QPushButton::clicked, window_.get(), [this] { reload_config(); });
+    row->addWidget(reload);
+    return header;
+}
+
+QWidget* TavrionScannerApp::build_target_frame() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(new QLabel(kUrlPrompt));
+    row->addSpacing(10);
+
+    url_entry_ = new QLineEdit;
+    url_entry_->setObjectName(QStringLiteral("url_entry"));
+    url_entry_->setFrame(false);
+    make_context_menu(*url_entry_);
+    QObject::connect(url_entry_, &QLineEdit::returnPressed, window_.get(),
+                     [this] { start_scan(); });
+    row->addWidget(url_entry_, 1);
+    row->addSpacing(10);
+
+    scan_btn_ = new QPushButton(kScanCaption);
+    scan_btn_->setObjectName(QStringLiteral("scan_btn"));
+    QObject::connect(scan_btn_, &QPushButton::clicked, window_.get(), [this] { start_scan(); });
+    row->addWidget(scan_btn_);
+
+    return group_frame(kTargetCaption, 20, row);
+}
+
+QWidget* TavrionScannerApp::build_results_area() {
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("results_split"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(6);
+
+    auto* log_column = new QVBoxLayout;
+    log_text_ = read_only_pane(QStringLiteral("log_text"));
+    log_column->addWidget(log_text_);
+    split->addWidget(group_frame(kLogCaption, 10, log_column));
+
+    auto* summary = new QVBoxLayout;
+    summary->setSpacing(0);
+    score_lbl_ = named_label(kInitialScore, QStringLiteral("score_lbl"));
+    score_lbl_->setAlignment(Qt::AlignCenter);
+    // Before any scan the summary shows the clean score.
+    set_text_colour(*score_lbl_, verdict_for(100).colour);
+    add_with_margins(*summary, score_lbl_, QMargins(0, 10, 0, 10));
+
+    verdict_lbl_ = named_label(kInitialVerdict, QStringLiteral("verdict_lbl"));
+    verdict_lbl_->setAlignment(Qt::AlignCenter);
+    verdict_lbl_->setWordWrap(true);
+    set_text_colour(*verdict_lbl_, colour::kUnknown);
+    add_with_margins(*summary, verdict_lbl_, QMargins(0, 5, 0, 5));
+
+    details_tree_ = new QTreeWidget;
+    details_tree_->setObjectName(QStringLiteral("details_tree"));
+    details_tree_->setColumnCount(2);
+    details_tree_->setHeaderLabels(kFindingHeadings);
+    details_tree_->setRootIsDecorated(false);
+    details_tree_->setUniformRowHeights(true);
+    details_tree_->setColumnWidth(kNameColumn, kNameColumnWidth);
+    details_tree_->setColumnWidth(kImpactColumn, kImpactColumnWidth);
+    details_tree_->headerItem()->setTextAlignment(kNameColumn, Qt::AlignLeft | Qt::AlignVCenter);
+    details_tree_->headerItem()->setTextAlignment(kImpactColumn, Qt::AlignCenter);
+    details_tree_->header()->setStretchLastSection(false);
+    details_tree_->header()->setSectionsMovable(false);
+    const int row_height = details_tree_->fontMetrics().height() + 6;
+    details_tree_->setMinimumHeight(details_tree_->header()->sizeHint().height() +
+                                    kVisibleFindingRows * row_height);
+    add_with_margins(*summary, details_tree_, QMargins(0, 10, 0, 10), 1);
+
+    auto* summary_frame = group_frame(kSummaryCaption, 10, summary);
+    split->addWidget(summary_frame);
+
+    // Extra width goes to the log and the summary 3 to 1.
+    split->setStretchFactor(0, kLogPaneWeight);
+    split->setStretchFactor(1, kSummaryPaneWeight);
+    const int available = kWindowSize.width() - 40 - split->handleWidth();
+    split->setSizes({available - kSummaryPaneWidth, kSummaryPaneWidth});
+    return split;
+}
+
+QWidget* TavrionScannerApp::build_report_frame() {
+    auto* column = new QVBoxLayout;
+    ai_text_ = read_only_pane(QStringLiteral("ai_text"));
+    ai_text_->ensurePolished();
+    const int text_height = kReportLines * ai_text_->fontMetrics().lineSpacing() +
+                            2 * static_cast<int>(ai_text_->document()->documentMargin());
+    ai_text_->setMinimumHeight(text_height);
+    column->addWidget(ai_text_);
+    return group_frame(kReportCaption, 10, column);
+}
+
+void TavrionScannerApp::log(const std::string& message) {
+    append_text(*log_text_, to_qstring("> " + message + "\n"));
+    // Painted now, not at the next idle moment, so that each line shows while
+    // a flood of them is being applied.
+    log_text_->viewport()->repaint();
+}
+
+void TavrionScannerApp::set_status(const std::string& text) {
+    status_line_->setText(to_qstring(text));
+}
+
+void TavrionScannerApp::set_progress(int percent) {
+    progress_bar_->setValue(percent);
+}
+
+void TavrionScannerApp::start_scan() {
+    if (scan_running_) {
+        return;
+    }
+    const QString url = url_entry_->text().trimmed();
+    if (url.isEmpty()) {
+        options_.present_message(*window_, MessageKind::warning, kInputErrorTitle, kEmptyUrlText);
+        return;
+    }
+
+    scan_running_ = true;
+    scan_btn_->setEnabled(false);
+    progress_bar_->setValue(0);
+    log_text_->clear();
+    ai_text_->clear();
+    details_tree_->clear();
+    score_lbl_->setText(kComputingScore);
+    set_text_colour(*score_lbl_, colour::kText);
+    verdict_lbl_->setText(kRunningVerdict);
+    set_text_colour(*verdict_lbl_, colour::kRunning);
+
+    options_.run_scan(url.toStdString(), worker_sink());
+}
+
+void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
+                                    const std::string& report) {
+    scan_btn_->setEnabled(true);
+    scan_running_ = false;
+
+    const Verdict verdict = verdict_for(score);
+    score_lbl_->setText(QStringLiteral("Risk Score: %1/100").arg(to_qstring(format_points(score))));
+    set_text_colour(*score_lbl_, verdict.colour);
+    verdict_lbl_->setText(to_qstring(verdict.label));
+    set_text_colour(*verdict_lbl_, verdict.colour);
+    log(std::string(verdict.log_line));
+
+    for (const Finding& finding : findings) {
+        auto* row = new QTreeWidgetItem(details_tree_,
+                                        {to_qstring(finding.name), to_qstring(finding.impact)});
+        row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
+    }
+    if (findings.empty()) {
+        auto* row = new QTreeWidgetItem(details_tree_, {kNoFindingName, kNoFindingImpact});
+        row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
+    }
+
+    append_text(*ai_text_, to_qstring(report));
+}
+
+void TavrionScannerApp::report_unreachable(const std::string& report) {
+    verdict_lbl_->setText(to_qstring(kUnreachableVerdict.label));
+    set_text_colour(*verdict_lbl_, kUnreachableVerdict.colour);
+    progress_bar_->setValue(0);
+    ai_text_->setPlainText(to_qstring(report));
+    scan_btn_->setEnabled(true);
+    scan_running_ = false;
+}
+
+void TavrionScannerApp::end_without_result() {
+    scan_btn_->setEnabled(true);
+    scan_running_ = false;
+}
+
+void TavrionScannerApp::reload_config() {
+    auto [settings, blacklist] = read_documents(paths_);
+    configuration_->replace(std::move(settings), std::move(blacklist));
+    options_.present_message(*window_, MessageKind::information, kReloadTitle, kReloadText);
+}
+
+ScanSink TavrionScannerApp::worker_sink() {
+    return handed_over(
+        handoff_,
+        ScanSink{
+            .log = [this](const std::string& message) { log(message); },
+            .set_status = [this](const std::string& text) { set_status(text); },
+            .set_progress = [this](int percent) { set_progress(percent); },
+            .finish_scan = [this](
+                               Points score, const Findings& findings,
+                               const std::string& report) { finish_scan(score, findings, report); },
+            .report_unreachable = [this](const std::string& report) { report_unreachable(report); },
+            .end_without_result = [this] { end_without_result(); },
+        });
+}
+
+LogSink TavrionScannerApp::worker_log() {
+    return handed_over(handoff_, [this](const std::string& message) { log(message); });
+}
+
+}  // namespace tavrion::scanner::app

@@ -1,0 +1,443 @@
+#include "scanner/app/tavrion_scanner_app.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "scanner/app/tests/window_test_support.h"
+#include "storage/data_folder.h"
+#include "storage/tests/temporary_folder.h"
+
+namespace tavrion::scanner::app {
+namespace {
+
+using storage::testing::TemporaryFolder;
+using storage::testing::write_bytes;
+using test_support::process_events_until;
+using test_support::text_colour;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+struct ShownMessage {
+    MessageKind kind;
+    QString title;
+    QString text;
+};
+
+// One scanner window whose scans and message boxes are recorded instead of
+// run and shown.
+class ScannerWindowTest : public ::testing::Test {
+  protected:
+    ScannerWindowTest() { open_window(); }
+
+    void open_window() {
+        app.reset();
+        ScannerAppOptions options;
+        options.run_scan = [this](const std::string& url, const ScanSink& sink) {
+            scanned_urls.push_back(url);
+            scan = sink;
+        };
+        options.present_message = [this](QWidget&, MessageKind kind, const QString& title,
+                                         const QString& text) {
+            messages.push_back({kind, title, text});
+        };
+        app = std::make_unique<TavrionScannerApp>(storage::data_paths_in(data.path()),
+                                                  std::move(options));
+    }
+
+    template <typename Widget>
+    Widget& child(const char* name) {
+        auto* widget = app->window().findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+
+    QLineEdit& url_entry() { return child<QLineEdit>("url_entry"); }
+    QPushButton& scan_button() { return child<QPushButton>("scan_btn"); }
+    QLabel& score_label() { return child<QLabel>("score_lbl"); }
+    QLabel& verdict_label() { return child<QLabel>("verdict_lbl"); }
+    QLabel& status_line() { return child<QLabel>("status_line"); }
+    QProgressBar& progress() { return child<QProgressBar>("progress_bar"); }
+    QPlainTextEdit& log_pane() { return child<QPlainTextEdit>("log_text"); }
+    QPlainTextEdit& report_pane() { return child<QPlainTextEdit>("ai_text"); }
+    QTreeWidget& findings_table() { return child<QTreeWidget>("details_tree"); }
+
+    std::vector<std::pair<QString, QString>> table_rows() {
+        std::vector<std::pair<QString, QString>> rows;
+        QTreeWidget& table = findings_table();
+        for (int index = 0; index < table.topLevelItemCount(); ++index) {
+            rows.emplace_back(table.topLevelItem(index)->text(0),
+                              table.topLevelItem(index)->text(1));
+        }
+        return rows;
+    }
+
+    void start(const QString& url) {
+        url_entry().setText(url);
+        QTest::mouseClick(&scan_button(), Qt::LeftButton);
+    }
+
+    TemporaryFolder data;
+    std::vector<std::string> scanned_urls;
+    ScanSink scan;
+    std::vector<ShownMessage> messages;
+    std::unique_ptr<TavrionScannerApp> app;
+};
+
+TEST_F(ScannerWindowTest, OpensReadyWithAnUnknownVerdict) {
+    QMainWindow& window = app->window();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavrion Enterprise Scanner Pro"));
+    EXPECT_EQ(window.size(), QSize(1000, 700));
+    EXPECT_EQ(window.minimumSize(), QSize(800, 600));
+
+    EXPECT_EQ(score_label().text(), QStringLiteral("Risk Score: 100/100"));
+    EXPECT_EQ(text_colour(score_label()), QStringLiteral("#A6E3A1"));
+    EXPECT_EQ(verdict_label().text(), QStringLiteral("Stato: SCONOSCIUTO"));
+    EXPECT_EQ(text_colour(verdict_label()), QStringLiteral("#CBA6F7"));
+    EXPECT_EQ(status_line().text(), QStringLiteral("Pronto per l'analisi."));
+    EXPECT_EQ(progress().value(), 0);
+    EXPECT_TRUE(log_pane().toPlainText().isEmpty());
+    EXPECT_TRUE(report_pane().toPlainText().isEmpty());
+    EXPECT_EQ(findings_table().topLevelItemCount(), 0);
+    EXPECT_FALSE(app->scan_running());
+}
+
+TEST_F(ScannerWindowTest, LaysOutCaptionsAndTheFindingsTable) {
+    std::vector<QString> captions;
+    for (const QGroupBox* frame : app->window().findChildren<QGroupBox*>()) {
+        captions.push_back(frame->title());
+    }
+    EXPECT_THAT(captions,
+                UnorderedElementsAre(
+                    QStringLiteral(" Target URL Analysis "), QStringLiteral(" Log di Rilevamento "),
+                    QStringLiteral(" Report di Sicurezza "),
+                    QStringLiteral(" Tavrion AI: Verdetto Critico e Threat Intelligence ")));
+    EXPECT_EQ(child<QLabel>("header_label").text(),
+              QStringLiteral("🛡️ Tavrion Enterprise Scanner Pro"));
+    EXPECT_EQ(child<QPushButton>("reload_btn").text(), QStringLiteral("Ricarica Configurazione"));
+    EXPECT_EQ(scan_button().text(), QStringLiteral("🔍 Avvia Analisi Euristica"));
+    EXPECT_TRUE(log_pane().isReadOnly());
+    EXPECT_TRUE(report_pane().isReadOnly());
+
+    QTreeWidget& table = findings_table();
+    EXPECT_FALSE(table.rootIsDecorated());
+    EXPECT_EQ(table.headerItem()->text(0), QStringLiteral("Metrica"));
+    EXPECT_EQ(table.headerItem()->text(1), QStringLiteral("Impatto"));
+    EXPECT_EQ(table.columnWidth(0), 180);
+    EXPECT_EQ(table.columnWidth(1), 60);
+    EXPECT_EQ(table.headerItem()->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    auto& split = child<QSplitter>("results_split");
+    EXPECT_EQ(split.orientation(), Qt::Horizontal);
+    EXPECT_EQ(split.count(), 2);
+}
+
+TEST_F(ScannerWindowTest, BlankUrlWarnsAndKeepsThePreviousResult) {
+    start(QStringLiteral("example.com"));
+    scan.log("[OK] riga della scansione precedente");
+    scan.finish_scan(60, {{"TLD Rischioso", "-25"}}, "Rapporto precedente");
+    const QString log_before = log_pane().toPlainText();
+
+    for (const QString& blank : {QString(), QStringLiteral("   "), QStringLiteral("\t  \t")}) {
+        SCOPED_TRACE(blank.toStdString());
+        messages.clear();
+        start(blank);
+
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_EQ(messages[0].kind, MessageKind::warning);
+        EXPECT_EQ(messages[0].title, QStringLiteral("Errore Input"));
+        EXPECT_EQ(messages[0].text, QStringLiteral("L'URL non può essere vuoto."));
+        EXPECT_EQ(scanned_urls.size(), 1U);
+        EXPECT_FALSE(app->scan_running());
+        EXPECT_EQ(log_pane().toPlainText(), log_before);
+        EXPECT_EQ(score_label().text(), QStringLiteral("Risk Score: 60/100"));
+        EXPECT_EQ(verdict_label().text(), QStringLiteral("Stato: SOSPETTO"));
+        EXPECT_THAT(table_rows(),
+                    ElementsAre(std::pair(QStringLiteral("TLD Rischioso"), QStringLiteral("-25"))));
+        EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("Rapporto precedente"));
+    }
+}
+
+TEST_F(ScannerWindowTest, StartingAScanTrimsTheUrlAndResetsTheWindow) {
+    start(QStringLiteral("first.example"));
+    scan.set_status("Verifica raggiungibilità del sito...");
+    scan.set_progress(100);
+    scan.finish_scan(10, {{"Protocollo non sicuro (HTTP)", "-40"}}, "Rapporto");
+
+    start(QStringLiteral("  \t https://second.example/a b  "));
+
+    EXPECT_THAT(scanned_urls, ElementsAre("first.example", "https://second.example/a b"));
+    EXPECT_TRUE(app->scan_running());
+    EXPECT_FALSE(scan_button().isEnabled());
+    EXPECT_EQ(progress().value(), 0);
+    EXPECT_TRUE(log_pane().toPlainText().isEmpty());
+    EXPECT_TRUE(report_pane().toPlainText().isEmpty());
+    EXPECT_EQ(findings_table().topLevelItemCount(), 0);
+    EXPECT_EQ(score_label().text(), QStringLiteral("Risk Score: Computazione..."));
+    EXPECT_EQ(text_colour(score_label()), QStringLiteral("#CFCFCF"));
+    EXPECT_EQ(verdict_label().text(), QStringLiteral("Stato: ANALISI IN CORSO..."));
+    EXPECT_EQ(text_colour(verdict_label()), QStringLiteral("#89B4FA"));
+    // The status line is the scan's to set.
+    EXPECT_EQ(status_line().text(), QStringLiteral("Verifica raggiungibilità del sito..."));
+}
+
+TEST_F(ScannerWindowTest, EnterDuringAScanStartsNothing) {
+    url_entry().setText(QStringLiteral("example.com"));
+    QTest::keyClick(&url_entry(), Qt::Key_Return);
+    ASSERT_TRUE(app->scan_running());
+    scan.log("[SCAN] Verifica connettività (Probing) su: https://example.com...");
+
+    url_entry().setText(QStringLiteral("other.example"));
+    QTest::keyClick(&url_entry(), Qt::Key_Return);
+    url_entry().clear();
+    QTest::keyClick(&url_entry(), Qt::Key_Return);
+
+    EXPECT_THAT(scanned_urls, ElementsAre("example.com"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(
+        log_pane().toPlainText(),
+        QStringLiteral("> [SCAN] Verifica connettività (Probing) su: https://example.com...\n"));
+}
+
+TEST_F(ScannerWindowTest, FinishedScanShowsTheVerdictOfItsScore) {
+    struct Case {
+        Points score;
+        const char* score_text;
+        const char* verdict;
+        const char* colour;
+        const char* result_line;
+    };
+    const char* trustworthy =
+        "[RESULT] Profilo di rischio trascurabile. Accesso consentito dall'IA.";
+    const char* suspicious =
+        "[RESULT] Profilo di rischio medio. L'IA ha rilevato costrutti ambigui.";
+    const char* untrustworthy =
+        "[RESULT] Intervento consigliato. Sito classificato maligno dall'IA Locale/OSINT.";
+    const std::vector<Case> cases{
+        {100, "Risk Score: 100/100", "Stato: AFFIDABILE", "#A6E3A1", trustworthy},
+        {80, "Risk Score: 80/100", "Stato: AFFIDABILE", "#A6E3A1", trustworthy},
+        {79, "Risk Score: 79/100", "Stato: SOSPETTO", "#F9E2AF", suspicious},
+        {50, "Risk Score: 50/100", "Stato: SOSPETTO", "#F9E2AF", suspicious},
+        {49, "Risk Score: 49/100", "Stato: INAFFIDABILE / ISOLARE", "#F38BA8", untrustworthy},
+        {0, "Risk Score: 0/100", "Stato: INAFFIDABILE / ISOLARE", "#F38BA8", untrustworthy},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.score_text);
+        start(QStringLiteral("example.com"));
+        scan.set_progress(100);
+        scan.log("[INFO] ultima riga della scansione");
+        scan.finish_scan(row.score, {}, "");
+
+        EXPECT_FALSE(app->scan_running());
+        EXPECT_TRUE(scan_button().isEnabled());
+        EXPECT_EQ(progress().value(), 100);
+        EXPECT_EQ(score_label().text(), QString::fromUtf8(row.score_text));
+        EXPECT_EQ(verdict_label().text(), QString::fromUtf8(row.verdict));
+        EXPECT_EQ(text_colour(score_label()), QString::fromLatin1(row.colour));
+        EXPECT_EQ(text_colour(verdict_label()), QString::fromLatin1(row.colour));
+        EXPECT_EQ(log_pane().toPlainText(),
+                  QStringLiteral("> [INFO] ultima riga della scansione\n> ") +
+                      QString::fromUtf8(row.result_line) + QStringLiteral("\n"));
+    }
+}
+
+TEST_F(ScannerWindowTest, FinishedScanListsItsFindingsAndReport) {
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(0,
+                     {{"Protocollo non sicuro (HTTP)", "-40"},
+                      {"URL Pirateria/Malware Esplicita", "-MAX"},
+                      {"Caratteri sospetti in path", "-20"}},
+                     "🏴‍☠️ Rapporto\nriga due");
+
+    EXPECT_THAT(
+        table_rows(),
+        ElementsAre(
+            std::pair(QStringLiteral("Protocollo non sicuro (HTTP)"), QStringLiteral("-40")),
+            std::pair(QStringLiteral("URL Pirateria/Malware Esplicita"), QStringLiteral("-MAX")),
+            std::pair(QStringLiteral("Caratteri sospetti in path"), QStringLiteral("-20"))));
+    EXPECT_EQ(findings_table().topLevelItem(0)->textAlignment(1) & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("🏴‍☠️ Rapporto\nriga due"));
+
+    start(QStringLiteral("clean.example"));
+    scan.finish_scan(100, {}, "Pulito.");
+    EXPECT_THAT(table_rows(), ElementsAre(std::pair(QStringLiteral("Nessuna anomalia termica"),
+                                                    QStringLiteral("0"))));
+    EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("Pulito."));
+}
+
+TEST_F(ScannerWindowTest, UnreachableTargetEndsTheScanWithoutAScore) {
+    start(QStringLiteral("nowhere.invalid"));
+    scan.set_progress(5);
+    scan.report_unreachable("⚠️ SITO IRRAGGIUNGIBILE\n\nIl target 'nowhere.invalid' ...");
+
+    EXPECT_FALSE(app->scan_running());
+    EXPECT_TRUE(scan_button().isEnabled());
+    EXPECT_EQ(progress().value(), 0);
+    EXPECT_EQ(score_label().text(), QStringLiteral("Risk Score: Computazione..."));
+    EXPECT_EQ(verdict_label().text(), QStringLiteral("VERDETTO: IRRAGGIUNGIBILE"));
+    EXPECT_EQ(text_colour(verdict_label()), QStringLiteral("#F38BA8"));
+    EXPECT_EQ(findings_table().topLevelItemCount(), 0);
+    EXPECT_EQ(report_pane().toPlainText(),
+              QStringLiteral("⚠️ SITO IRRAGGIUNGIBILE\n\nIl target 'nowhere.invalid' ..."));
+
+    start(QStringLiteral("again.example"));
+    EXPECT_THAT(scanned_urls, ElementsAre("nowhere.invalid", "again.example"));
+}
+
+TEST_F(ScannerWindowTest, ScanEndingWithoutResultFreesTheButton) {
+    start(QStringLiteral("example.com"));
+    scan.log("[WARN] Analisi interrotta da un errore interno: boom");
+    scan.end_without_result();
+
+    EXPECT_FALSE(app->scan_running());
+    EXPECT_TRUE(scan_button().isEnabled());
+    start(QStringLiteral("example.com"));
+    EXPECT_EQ(scanned_urls.size(), 2U);
+}
+
+TEST_F(ScannerWindowTest, LogPrefixesEachMessageAndKeepsItsLineBreaks) {
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const std::vector<Case> cases{
+        {"[OK] Protocollo HTTPS.", "> [OK] Protocollo HTTPS.\n"},
+        {"\n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---",
+         "> \n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---\n"},
+        {"--- 1. ANALISI URL STRETC ---\n", "> --- 1. ANALISI URL STRETC ---\n\n"},
+        {"", "> \n"},
+        {"riga\ninterna", "> riga\ninterna\n"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.message);
+        log_pane().clear();
+        app->log(row.message);
+        EXPECT_EQ(log_pane().toPlainText(), QString::fromUtf8(row.shown));
+    }
+
+    log_pane().clear();
+    app->log("[SISTEMA] uno\n");
+    app->log("[OK] due");
+    EXPECT_EQ(log_pane().toPlainText(), QStringLiteral("> [SISTEMA] uno\n\n> [OK] due\n"));
+}
+
+TEST_F(ScannerWindowTest, LogFollowsItsEndAndKeepsTheUserSelection) {
+    app->window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    app->log("[OK] prima riga");
+    log_pane().selectAll();
+    for (int line = 0; line < 200; ++line) {
+        app->log("[INFO] riga " + std::to_string(line));
+    }
+    QScrollBar& bar = *log_pane().verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    // A selected line break reads as the paragraph separator U+2029.
+    EXPECT_EQ(log_pane().textCursor().selectedText(), QStringLiteral("> [OK] prima riga\u2029"));
+}
+
+TEST_F(ScannerWindowTest, ReloadReplacesBothDocumentsAndConfirms) {
+    const auto paths = storage::data_paths_in(data.path());
+    write_bytes(paths.settings_file, R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 7}})");
+    write_bytes(paths.blacklist_file, R"(["evil.example", {"pattern": "bad"}])");
+    app->reload_config();
+    EXPECT_EQ(*app->configuration().settings(),
+              Json::parse(R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 7}})"));
+    EXPECT_EQ(*app->configuration().blacklist(),
+              Json::parse(R"(["evil.example", {"pattern": "bad"}])"));
+
+    // Documents of the wrong kind, damaged or missing count as empty, and the
+    // box is shown all the same.
+    write_bytes(paths.settings_file, "[1, 2]");
+    write_bytes(paths.blacklist_file, "{\"not\": \"a list\"}");
+    app->reload_config();
+    EXPECT_EQ(*app->configuration().settings(), Json::object());
+    EXPECT_EQ(*app->configuration().blacklist(), Json::array());
+
+    std::filesystem::remove(paths.blacklist_file);
+    write_bytes(paths.settings_file, "{ damaged");
+    app->reload_config();
+    EXPECT_EQ(*app->configuration().settings(), Json::object());
+    EXPECT_EQ(*app->configuration().blacklist(), Json::array());
+
+    ASSERT_EQ(messages.size(), 3U);
+    for (const ShownMessage& message : messages) {
+        EXPECT_EQ(message.kind, MessageKind::information);
+        EXPECT_EQ(message.title, QStringLiteral("Configurazione"));
+        EXPECT_EQ(message.text,
+                  QStringLiteral("Configurazione rigenerata con successo e Blacklist aggiornata."));
+    }
+}
+
+TEST_F(ScannerWindowTest, ReloadDuringAScanLetsTheScanFinish) {
+    start(QStringLiteral("example.com"));
+    QTest::mouseClick(&child<QPushButton>("reload_btn"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(app->scan_running());
+
+    scan.finish_scan(90, {}, "Rapporto");
+    EXPECT_EQ(verdict_label().text(), QStringLiteral("Stato: AFFIDABILE"));
+}
+
+TEST_F(ScannerWindowTest, DocumentsAreReadAtStart) {
+    const auto paths = storage::data_paths_in(data.path());
+    write_bytes(paths.settings_file, R"({"CACHE_DURATION": 0})");
+    write_bytes(paths.blacklist_file, R"(["a.example"])");
+    open_window();
+    EXPECT_EQ(*app->configuration().settings(), Json::parse(R"({"CACHE_DURATION": 0})"));
+    EXPECT_EQ(*app->configuration().blacklist(), Json::parse(R"(["a.example"])"));
+}
+
+// A worker floods the hand-off; every line shows, in order, and the result
+// comes after the last of them.
+TEST_F(ScannerWindowTest, WorkerCallsArriveInOrderWithTheEndingLast) {
+    constexpr int kLines = 5000;
+    ScanRunner flood = [](const std::string&, const ScanSink& sink) {
+        std::thread([sink] {
+            for (int line = 0; line < kLines; ++line) {
+                sink.log("[INFO] riga " + std::to_string(line));
+                sink.set_progress(line % 101);
+            }
+            sink.set_status("Analisi completata. IA in stesura del rapporto direzionale...");
+            sink.finish_scan(85, {{"No Security Headers", "-10"}}, "Rapporto finale");
+        }).detach();
+    };
+    ScannerAppOptions options;
+    options.run_scan = flood;
+    app = std::make_unique<TavrionScannerApp>(storage::data_paths_in(data.path()),
+                                              std::move(options));
+    start(QStringLiteral("example.com"));
+    ASSERT_TRUE(process_events_until([this] { return !app->scan_running(); }));
+
+    QString expected;
+    for (int line = 0; line < kLines; ++line) {
+        expected += QStringLiteral("> [INFO] riga %1\n").arg(line);
+    }
+    expected +=
+        QStringLiteral("> [RESULT] Profilo di rischio trascurabile. Accesso consentito dall'IA.\n");
+    EXPECT_EQ(log_pane().toPlainText(), expected);
+    EXPECT_EQ(progress().value(), (kLines - 1) % 101);
+    EXPECT_EQ(status_line().text(),
+              QStringLiteral("Analisi completata. IA in stesura del rapporto direzionale..."));
+    EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("Rapporto finale"));
+}
+
+}  // namespace
+}  // namespace tavrion::scanner::app

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Takes docs/screenshots/scanner.png: the scanner window after a scan of a
+# small web page served on 127.0.0.1, on a virtual display. Builds the scanner
+# first when needed. Nothing leaves this machine: the scan's probes all go to
+# the local server, and the data folder and keyring are temporary.
+#
+# TAVRION_BUILD_DIR picks another build folder (default: build/default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+scripts/install-dependencies.sh
+
+build_dir=${TAVRION_BUILD_DIR:-$repo/build/default}
+if [ -z "${TAVRION_BUILD_DIR:-}" ]; then
+  cmake --preset default >/dev/null
+else
+  cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build_dir" --target tavrion_desktop_app
+
+work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/site" "$work/appdata" docs/screenshots
+
+cat >"$work/site/index.html" <<'HTML'
+<!DOCTYPE html>
+<html lang="it">
+<head><meta charset="utf-8"><title>Studio Rossi - Commercialisti</title></head>
+<body>
+  <h1>Studio Rossi</h1>
+  <p>Consulenza fiscale e contabile per imprese e privati dal 1987.</p>
+  <p><a href="/servizi">Servizi</a> | <a href="/contatti">Contatti</a></p>
+  <footer>
+    P.IVA 01234567890 - <a href="/privacy">Privacy Policy</a> - <a href="/cookie">Cookie Policy</a>
+    - <a href="/termini">Termini e condizioni</a>
+  </footer>
+</body>
+</html>
+HTML
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+
+# Runs on the virtual display: starts the window, types the address, waits
+# until the window stops changing and saves the picture.
+cat >"$work/take.sh" <<'SH'
+#!/usr/bin/env bash
+set -euo pipefail
+scanner=$1 url=$2 picture=$3
+
+"$scanner" &
+scanner_pid=$!
+trap 'kill "$scanner_pid" 2>/dev/null || true' EXIT
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrion Enterprise Scanner Pro$' | head -n 1)
+xdotool windowfocus --sync "$window"
+sleep 1
+xdotool type --delay 30 "$url"
+xdotool key Return
+
+# The scan is over once the picture (below the blinking entry) has stayed the
+# same for four seconds; its own pauses are shorter than that.
+last="" same=0
+for _ in $(seq 1 120); do
+  sleep 1
+  now=$(import -window root -crop 1000x520+0+180 png:- | md5sum)
+  if [ "$now" = "$last" ]; then
+    same=$((same + 1))
+  else
+    same=0 last=$now
+  fi
+  if [ "$same" -ge 4 ]; then
+    break
+  fi
+done
+import -window root "$picture"
+SH
+chmod +x "$work/take.sh"
+
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 1 50); do
+  if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
+    break
+  fi
+  sleep 0.2
+done
+
+APPDATA="$work/appdata" scripts/with-secret-service.sh \
+  xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
+  "$work/take.sh" "$build_dir/bin/tavrion_desktop_app" "http://127.0.0.1:$port/" \
+  "$repo/docs/screenshots/scanner.png"
+
+echo "Saved docs/screenshots/scanner.png"
