@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "text/unicode_text.h"
+
 namespace tavrion::engine {
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 constexpr std::string_view kArchivedScheme = "http";  // "https" starts with it too
 constexpr std::string_view kSnapshotScheme = "https://";
 
@@ -22,15 +23,6 @@ std::string_view without_time_stamp(std::string_view piece) {
     return piece;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(kWhiteSpace);
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::optional<std::string> unwrap_archive_address(std::string_view target) {
@@ -40,7 +32,7 @@ std::optional<std::string> unwrap_archive_address(std::string_view target) {
     }
     auto piece = target.substr(marker + kArchiveMarker.size());
     piece = piece.substr(0, piece.find(kArchiveMarker));
-    piece = trimmed(without_time_stamp(piece));
+    piece = text::trim_white_space(without_time_stamp(piece));
     if (!piece.starts_with(kArchivedScheme)) {
         return std::nullopt;
     }

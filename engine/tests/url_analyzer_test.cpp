@@ -76,7 +76,7 @@ TEST(UrlAnalyzer, UnwrapsArchiveSnapshots) {
              "b.example/",
              UrlRecord{"http", "a.example", 1, 0, "http://a.example/"}},
             {"white space around the archived address is trimmed",
-             "https://web.archive.org/web/20230101/  http://spaced.example/ ",
+             "https://web.archive.org/web/20230101/ \thttp://spaced.example/\u00a0",
              UrlRecord{"http", "spaced.example", 1, 0, "http://spaced.example/"}},
             {"an archived address must begin with http",
              "web.archive.org/web/20200202/ftp://files.example/",
