@@ -1,0 +1,217 @@
+#include "manager/blacklist_manager_window.h"
+
+#include <string>
+#include <utility>
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desktop/window_startup.h"
+#include "manager/blacklist_entry_text.h"
+
+namespace tavrion::manager {
+namespace {
+
+constexpr int kWidth = 450;
+constexpr int kHeight = 380;
+constexpr int kSideMargin = 20;
+constexpr int kGap = 10;
+constexpr int kEntryGap = 2;
+
+constexpr auto kBackground = "#f8fafc";
+constexpr auto kSelection = "#ef4444";
+constexpr auto kFontFamily = "Helvetica";
+
+struct ButtonLook {
+    QString text;
+    const char* background;
+};
+
+const ButtonLook kAddButton{QStringLiteral("\u2795 Aggiungi"), "#3b82f6"};
+const ButtonLook kRemoveButton{QStringLiteral("\U0001F5D1\uFE0F Rimuovi"), "#ef4444"};
+
+QFont helvetica(int point_size, bool bold = false) {
+    QFont font(QString::fromLatin1(kFontFamily), point_size);
+    font.setBold(bold);
+    return font;
+}
+
+QFrame* plain_frame(QWidget& parent) {
+    auto* frame = new QFrame(&parent);
+    frame->setFrameShape(QFrame::NoFrame);
+    return frame;
+}
+
+QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
+    auto* button = new QPushButton(look.text, &parent);
+    button->setFont(helvetica(10, true));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
+                       " padding: 5px 10px; }")
+            .arg(QString::fromLatin1(look.background)));
+    return button;
+}
+
+}  // namespace
+
+void show_modal_message(QWidget& owner, const Message& message) {
+    switch (message.kind) {
+        case MessageKind::information:
+            QMessageBox::information(&owner, message.title, message.text);
+            return;
+        case MessageKind::warning:
+            QMessageBox::warning(&owner, message.title, message.text);
+            return;
+        case MessageKind::error:
+            QMessageBox::critical(&owner, message.title, message.text);
+            return;
+    }
+}
+
+BlacklistManagerWindow::BlacklistManagerWindow(std::filesystem::path db_file,
+                                               MessagePresenter present_message)
+    : editor_(std::move(db_file)), present_message_(std::move(present_message)) {
+    desktop::set_window_icon(window_);
+    window_.setWindowTitle(QStringLiteral("Tavrion Administrator - Gestione Database"));
+    window_.resize(kWidth, kHeight);
+    QPalette palette = window_.palette();
+    palette.setColor(QPalette::Window, QColor(QString::fromLatin1(kBackground)));
+    window_.setPalette(palette);
+    window_.setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(&window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    build_heading(*layout);
+    build_list_area(*layout);
+    // The list is filled as soon as it exists, before the controls below it.
+    refresh_list();
+    build_entry_area(*layout);
+    build_button_row(*layout);
+}
+
+void BlacklistManagerWindow::build_heading(QVBoxLayout& layout) {
+    auto* heading =
+        new QLabel(QStringLiteral("Elenco Domini Non Attendibili (Blacklist)"), &window_);
+    heading->setFont(helvetica(12, true));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setContentsMargins(0, kGap, 0, kGap);
+    layout.addWidget(heading);
+}
+
+void BlacklistManagerWindow::build_list_area(QVBoxLayout& layout) {
+    QFrame* frame = plain_frame(window_);
+    auto* frame_layout = new QHBoxLayout(frame);
+    frame_layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+
+    list_ = new QListWidget(frame);
+    list_->setFont(helvetica(10));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = list_->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, QColor(QString::fromLatin1(kSelection)));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    list_->setPalette(palette);
+    frame_layout->addWidget(list_);
+    layout.addWidget(frame, 1);
+}
+
+void BlacklistManagerWindow::build_entry_area(QVBoxLayout& layout) {
+    QFrame* frame = plain_frame(window_);
+    auto* frame_layout = new QVBoxLayout(frame);
+    frame_layout->setContentsMargins(kSideMargin, kGap, kSideMargin, kGap);
+    frame_layout->setSpacing(0);
+
+    auto* label = new QLabel(QStringLiteral("Nuovo Dominio (es. example.com):"), frame);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    frame_layout->addWidget(label);
+
+    // Enter in the field is deliberately left unbound: only the buttons act.
+    entry_ = new QLineEdit(frame);
+    entry_->setFont(helvetica(11));
+    frame_layout->addSpacing(kEntryGap);
+    frame_layout->addWidget(entry_);
+    frame_layout->addSpacing(kEntryGap);
+    layout.addWidget(frame);
+}
+
+void BlacklistManagerWindow::build_button_row(QVBoxLayout& layout) {
+    QFrame* frame = plain_frame(window_);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, kGap, 0, kGap);
+    row->setSpacing(2 * kGap);
+    QPushButton* add = make_button(*frame, kAddButton);
+    QPushButton* remove = make_button(*frame, kRemoveButton);
+    row->addStretch();
+    row->addWidget(add);
+    row->addWidget(remove);
+    row->addStretch();
+    QObject::connect(add, &QPushButton::clicked, &window_, [this] { add_site(); });
+    QObject::connect(remove, &QPushButton::clicked, &window_, [this] { remove_site(); });
+    layout.addWidget(frame);
+}
+
+void BlacklistManagerWindow::refresh_list() {
+    list_->clear();
+    for (const storage::Json& entry : editor_.db_data()) {
+        list_->addItem(QString::fromStdString(entry_caption(entry)));
+    }
+}
+
+void BlacklistManagerWindow::add_site() {
+    const std::string site = site_to_add(entry_->text().toStdString());
+    switch (editor_.check_new_site(site)) {
+        case SiteCheck::nothing_to_add:
+            return;
+        case SiteCheck::already_present:
+            refresh_list();
+            present_message_(window_, {MessageKind::warning, QStringLiteral("Attenzione"),
+                                       QStringLiteral("Il sito è già presente.")});
+            return;
+        case SiteCheck::new_site:
+            break;
+    }
+    report_failed_write(editor_.append_entry(site));
+    refresh_list();
+    entry_->clear();
+    present_message_(
+        window_,
+        {MessageKind::information, QStringLiteral("Aggiunto"),
+         QStringLiteral("Dominio %1 aggiunto alla blacklist.").arg(QString::fromStdString(site))});
+}
+
+void BlacklistManagerWindow::remove_site() {
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) {
+        present_message_(window_, {MessageKind::warning, QStringLiteral("Nessuna selezione"),
+                                   QStringLiteral("Seleziona un sito da rimuovere.")});
+        return;
+    }
+    const QString site = selected.front()->text();
+    const int row = list_->row(selected.front());
+    report_failed_write(editor_.remove_entry(static_cast<std::size_t>(row)));
+    refresh_list();
+    present_message_(window_, {MessageKind::information, QStringLiteral("Rimosso"),
+                               QStringLiteral("Dominio %1 rimosso dalla blacklist.").arg(site)});
+}
+
+void BlacklistManagerWindow::report_failed_write(const storage::WriteOutcome& outcome) {
+    if (!outcome.written) {
+        present_message_(window_, {MessageKind::error, QStringLiteral("Errore"),
+                                   QString::fromStdString(outcome.error)});
+    }
+}
+
+}  // namespace tavrion::manager

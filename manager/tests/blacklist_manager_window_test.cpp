@@ -1,0 +1,238 @@
+#include "manager/blacklist_manager_window.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+
+#include "storage/tests/temporary_folder.h"
+
+namespace tavrion::manager {
+
+bool operator==(const Message& a, const Message& b) {
+    return a.kind == b.kind && a.title == b.title && a.text == b.text;
+}
+
+void PrintTo(const Message& message, std::ostream* out) {
+    *out << static_cast<int>(message.kind) << " \"" << message.title.toStdString() << "\" \""
+         << message.text.toStdString() << '"';
+}
+
+namespace {
+
+using storage::Json;
+using storage::testing::read_bytes;
+using storage::testing::write_bytes;
+
+const QString kAdd = QStringLiteral("\u2795 Aggiungi");
+const QString kRemove = QStringLiteral("\U0001F5D1\uFE0F Rimuovi");
+
+Message information(const char* title, const QString& text) {
+    return {MessageKind::information, QString::fromUtf8(title), text};
+}
+
+Message warning(const char* title, const char* text) {
+    return {MessageKind::warning, QString::fromUtf8(title), QString::fromUtf8(text)};
+}
+
+Message error(std::errc reason) {
+    return {MessageKind::error, QStringLiteral("Errore"),
+            QString::fromStdString(std::make_error_code(reason).message())};
+}
+
+// Drives the real widgets of the window on the offscreen platform and
+// records the message boxes instead of showing them.
+class ManagerWindowTest : public ::testing::Test {
+  protected:
+    void open_window() {
+        window_ = std::make_unique<BlacklistManagerWindow>(
+            db_file, [this](QWidget& owner, const Message& message) {
+                EXPECT_EQ(&owner, &window_->widget());
+                messages.push_back(message);
+            });
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->widget()));
+    }
+
+    QWidget& widget() { return window_->widget(); }
+    QLineEdit& entry() { return *widget().findChild<QLineEdit*>(); }
+    QListWidget& list() { return *widget().findChild<QListWidget*>(); }
+
+    QPushButton* button(const QString& text) {
+        for (QPushButton* candidate : widget().findChildren<QPushButton*>()) {
+            if (candidate->text() == text) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+    void type(const QString& text) { QTest::keyClicks(&entry(), text); }
+    void click(const QString& button_text) {
+        QPushButton* target = button(button_text);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+    void select_row(int row) {
+        const QRect rect = list().visualItemRect(list().item(row));
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(list().selectedItems().size(), 1);
+    }
+
+    QStringList rows() {
+        QStringList texts;
+        for (int row = 0; row < list().count(); ++row) {
+            texts << list().item(row)->text();
+        }
+        return texts;
+    }
+
+    Json document() const { return Json::parse(read_bytes(db_file)); }
+
+    storage::testing::TemporaryFolder folder;
+    const std::filesystem::path data_folder = folder / "Tavrion";
+    const std::filesystem::path db_file = data_folder / "custom_blacklist.json";
+    std::vector<Message> messages;
+
+  private:
+    void SetUp() override { std::filesystem::create_directory(data_folder); }
+
+    std::unique_ptr<BlacklistManagerWindow> window_;
+};
+
+TEST_F(ManagerWindowTest, ShowsTheListInDocumentOrderInTheWindowsLook) {
+    write_bytes(db_file, R"(["a.com", {"pattern": "^evil"}, "b\u00fccher.de"])");
+    open_window();
+    EXPECT_EQ(widget().windowTitle(), QStringLiteral("Tavrion Administrator - Gestione Database"));
+    EXPECT_EQ(widget().size(), QSize(450, 380));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("a.com"), QStringLiteral("[pattern] ^evil"),
+                                   QStringLiteral("bücher.de")}));
+
+    QStringList labels;
+    for (const QLabel* label : widget().findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Elenco Domini Non Attendibili (Blacklist)"),
+                                   QStringLiteral("Nuovo Dominio (es. example.com):")}));
+    ASSERT_NE(button(kAdd), nullptr);
+    ASSERT_NE(button(kRemove), nullptr);
+    EXPECT_EQ(button(kAdd)->font().family(), QStringLiteral("Helvetica"));
+    EXPECT_TRUE(button(kRemove)->font().bold());
+
+    EXPECT_EQ(list().selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list().palette().color(QPalette::Highlight), QColor(QStringLiteral("#ef4444")));
+    EXPECT_EQ(list().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(list().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(ManagerWindowTest, AddStoresTheHostClearsTheFieldAndSaysAggiunto) {
+    write_bytes(db_file, R"(["a.com"])");
+    open_window();
+    type(QStringLiteral("  HTTPS://Www.Example.COM/login?x=1 "));
+    click(kAdd);
+    EXPECT_EQ(
+        messages,
+        (std::vector{information(
+            "Aggiunto", QStringLiteral("Dominio www.example.com aggiunto alla blacklist."))}));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("a.com"), QStringLiteral("www.example.com")}));
+    EXPECT_TRUE(entry().text().isEmpty());
+    EXPECT_EQ(read_bytes(db_file), "[\n    \"a.com\",\n    \"www.example.com\"\n]");
+}
+
+TEST_F(ManagerWindowTest, AddingAnExistingSiteSaysAttenzioneAndKeepsTheField) {
+    const std::string before = R"(["a.com"])";
+    write_bytes(db_file, before);
+    open_window();
+    type(QStringLiteral("A.COM"));
+    click(kAdd);
+    EXPECT_EQ(messages, (std::vector{warning("Attenzione", "Il sito è già presente.")}));
+    EXPECT_EQ(entry().text(), QStringLiteral("A.COM"));
+    EXPECT_EQ(read_bytes(db_file), before);
+}
+
+TEST_F(ManagerWindowTest, NothingHappensForHttpAloneOrOnEnter) {
+    open_window();
+    type(QStringLiteral("http://"));
+    click(kAdd);
+    entry().clear();
+    type(QStringLiteral("a.com"));
+    QTest::keyClick(&entry(), Qt::Key_Return);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(db_file));
+}
+
+TEST_F(ManagerWindowTest, RemoveTakesTheSelectedRowAndSaysRimosso) {
+    write_bytes(db_file, R"([{"pattern": "^evil"}, "a.com", "b.com"])");
+    open_window();
+    select_row(2);
+    click(kRemove);
+    select_row(0);
+    click(kRemove);
+    EXPECT_EQ(
+        messages,
+        (std::vector{
+            information("Rimosso", QStringLiteral("Dominio b.com rimosso dalla blacklist.")),
+            information("Rimosso",
+                        QStringLiteral("Dominio [pattern] ^evil rimosso dalla blacklist."))}));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("a.com")});
+    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_EQ(document(), Json::array({"a.com"}));
+}
+
+TEST_F(ManagerWindowTest, RemoveWithoutASelectionSaysNessunaSelezione) {
+    const std::string before = R"(["a.com"])";
+    write_bytes(db_file, before);
+    open_window();
+    click(kRemove);
+    EXPECT_EQ(messages,
+              (std::vector{warning("Nessuna selezione", "Seleziona un sito da rimuovere.")}));
+    EXPECT_EQ(read_bytes(db_file), before);
+}
+
+// Tests run as root, so permission bits would not stop a write: a folder in
+// the document's place, or a file in the data folder's place, does.
+TEST_F(ManagerWindowTest, AFailedAddSaysErroreThenGoesOnAndTheNextAddWritesBoth) {
+    std::filesystem::create_directory(db_file);
+    open_window();
+    type(QStringLiteral("a.com"));
+    click(kAdd);
+    EXPECT_EQ(messages,
+              (std::vector{error(std::errc::is_a_directory),
+                           information("Aggiunto", QStringLiteral("Dominio a.com aggiunto alla "
+                                                                  "blacklist."))}));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("a.com")});
+    EXPECT_TRUE(entry().text().isEmpty());
+
+    std::filesystem::remove(db_file);
+    type(QStringLiteral("b.com"));
+    click(kAdd);
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com"])"));
+}
+
+TEST_F(ManagerWindowTest, AFailedRemoveSaysErroreThenRimosso) {
+    write_bytes(db_file, R"(["a.com", "b.com"])");
+    open_window();
+    std::filesystem::remove_all(data_folder);
+    write_bytes(data_folder, "not a folder");
+    select_row(0);
+    click(kRemove);
+    EXPECT_EQ(messages,
+              (std::vector{error(std::errc::not_a_directory),
+                           information("Rimosso", QStringLiteral("Dominio a.com rimosso dalla "
+                                                                 "blacklist."))}));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("b.com")});
+}
+
+}  // namespace
+}  // namespace tavrion::manager
