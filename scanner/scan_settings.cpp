@@ -1,7 +1,5 @@
 #include "scanner/scan_settings.h"
 
-#include "storage/credential_store.h"
-
 namespace tavrion::scanner {
 namespace {
 
@@ -46,6 +44,11 @@ bool safe_browsing_key_in_settings(const storage::Json& settings) {
         return !key->get_ref<const std::string&>().empty();
     }
     return key->is_number() && key->get<double>() != 0;
+}
+
+bool safe_browsing_key_stored(const storage::CredentialStore& credentials) {
+    const storage::CredentialRead entry = credentials.read(storage::kGoogleSafeBrowseKey);
+    return entry.status == storage::CredentialStatus::found && !entry.value.empty();
 }
 
 }  // namespace tavrion::scanner

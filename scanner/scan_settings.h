@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scanner/finding.h"
+#include "storage/credential_store.h"
 #include "storage/json_document.h"
 
 // What a scan takes from the settings document.
@@ -17,7 +18,11 @@ struct PenaltySettings {
 PenaltySettings read_penalty_settings(const storage::Json& settings);
 
 // Whether the document holds a Safe Browsing key: a non-empty string or a
-// number other than 0. The credential store is asked separately.
+// number other than 0.
 bool safe_browsing_key_in_settings(const storage::Json& settings);
+
+// Whether the credential store holds a non-empty Safe Browsing key. An
+// unreachable store counts as holding none.
+bool safe_browsing_key_stored(const storage::CredentialStore& credentials);
 
 }  // namespace tavrion::scanner

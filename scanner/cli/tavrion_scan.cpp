@@ -18,6 +18,7 @@
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
+#include "scanner/scan_settings.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
 #include "storage/json_document.h"
@@ -104,10 +105,7 @@ void sync_feeds(Store& store, const scanner::LogSink& log) {
 class SafeBrowsingKeyPresence {
 public:
     bool operator()() {
-        std::call_once(asked_, [this] {
-            const storage::CredentialRead read = store_.read(storage::kGoogleSafeBrowseKey);
-            present_ = read.status == storage::CredentialStatus::found && !read.value.empty();
-        });
+        std::call_once(asked_, [this] { present_ = scanner::safe_browsing_key_stored(store_); });
         return present_;
     }
 
@@ -130,7 +128,12 @@ int run(const ScanCommand& command) {
     }
 
     SafeBrowsingKeyPresence key_presence;
-    scanner::ScanEnvironment environment{.configuration = configuration, .osint_db = osint_db};
+    scanner::ScanEnvironment environment{.configuration = configuration,
+                                         .osint_db = osint_db,
+                                         .http = {},
+                                         .tls = {},
+                                         .deep = {},
+                                         .pause = {}};
     environment.safe_browsing_key_in_store = [&key_presence] { return key_presence(); };
 
     const std::size_t count = command.urls.size();

@@ -1,0 +1,539 @@
+#include "scanner/scan_pipeline.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "net/testing/test_certificates.h"
+#include "net/testing/test_http_server.h"
+#include "scanner/local_ai_expert_system.h"
+
+namespace tavrion::scanner {
+namespace {
+
+using net::testing::TemporaryFolder;
+using net::testing::TestCertificateAuthority;
+using net::testing::TestHttpServer;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Matcher;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr const char* kLegalPage =
+    "<html><head><title>Negozio</title></head><body><a href=\"/privacy\">Privacy Policy</a>"
+    "</body></html>";
+constexpr const char* kBarePage = "<html><body>Offerte del giorno</body></html>";
+
+// Everything a scan hands its sink, in call order, as one text per call.
+struct Recorder {
+    std::vector<std::string> events;
+    Points score = -1;
+    Findings findings;
+    std::string report;
+    int endings = 0;
+
+    ScanSink sink() {
+        ScanSink sink;
+        sink.log = [this](const std::string& message) { events.push_back("log " + message); };
+        sink.set_status = [this](const std::string& text) { events.push_back("status " + text); };
+        sink.set_progress = [this](int percent) {
+            events.push_back("progress " + std::to_string(percent));
+        };
+        sink.finish_scan = [this](Points final_score, const Findings& final_findings,
+                                  const std::string& final_report) {
+            events.push_back("finish " + format_points(final_score));
+            score = final_score;
+            findings = final_findings;
+            report = final_report;
+            ++endings;
+        };
+        sink.report_unreachable = [this](const std::string& final_report) {
+            events.push_back("unreachable");
+            report = final_report;
+            ++endings;
+        };
+        sink.end_without_result = [this] {
+            events.push_back("end without result");
+            ++endings;
+        };
+        return sink;
+    }
+
+    std::vector<std::string> logs() const {
+        std::vector<std::string> lines;
+        for (const std::string& event : events) {
+            if (event.starts_with("log ")) {
+                lines.push_back(event.substr(4));
+            }
+        }
+        return lines;
+    }
+};
+
+// The real defaults, before a test points them at its own servers.
+ScanEnvironment bare_environment(const ScanConfiguration& configuration,
+                                 const OSINTIntelligenceDB& osint_db) {
+    return {.configuration = configuration,
+            .osint_db = osint_db,
+            .http = {},
+            .tls = {},
+            .deep = {},
+            .pause = {}};
+}
+
+unsigned short closed_port() {
+    TestHttpServer server;
+    server.start();
+    return server.port();  // closed again once the server is gone
+}
+
+class ScanPipeline : public ::testing::Test {
+protected:
+    ScanPipeline()
+        : authority_(folder_.path(), "ca", {{"O", "Tavrion Test"}, {"CN", "Tavrion Test CA"}}) {}
+
+    // Every request trusts the test authority; the TLS test and the deep
+    // checks meet a closed port; pauses are recorded, not slept.
+    ScanEnvironment environment_with(const OSINTIntelligenceDB& osint_db) {
+        ScanEnvironment environment = bare_environment(configuration_, osint_db);
+        const unsigned short nowhere = closed_port();
+        environment.http.ca_bundle = authority_.certificate_file();
+        environment.tls.ca_bundle = authority_.certificate_file();
+        environment.tls_port = nowhere;
+        environment.deep.target_ports = {nowhere};
+        environment.deep.tls_port = nowhere;
+        environment.deep.tls.ca_bundle = authority_.certificate_file();
+        environment.deep.http.ca_bundle = authority_.certificate_file();
+        environment.pause = [this](std::chrono::milliseconds duration) {
+            recorder_.events.push_back("pause " + std::to_string(duration.count()));
+            if (on_pause_) {
+                on_pause_(duration);
+            }
+        };
+        return environment;
+    }
+
+    // A plain HTTP server answering every path with `page`.
+    TestHttpServer& serve(const std::string& page) {
+        server_ = std::make_unique<TestHttpServer>();
+        route(*server_, page);
+        server_->start();
+        return *server_;
+    }
+
+    TestHttpServer& serve_https(const std::string& page) {
+        server_ = std::make_unique<TestHttpServer>(authority_.issue("server", {}));
+        route(*server_, page);
+        server_->start();
+        return *server_;
+    }
+
+    static void route(TestHttpServer& server, const std::string& page) {
+        server.routes().Get(".*", [page](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page, "text/html");
+        });
+    }
+
+    void configure(const std::string& settings, const std::string& blacklist = "[]") {
+        configuration_.replace(Json::parse(settings), Json::parse(blacklist));
+    }
+
+    void scan(const std::string& url) { run_heuristics(url, environment_, recorder_.sink()); }
+
+    TemporaryFolder folder_;
+    TestCertificateAuthority authority_;
+    ScanConfiguration configuration_{Json::object(), Json::array()};
+    OSINTIntelligenceDB osint_db_{Json::object()};
+    std::function<void(std::chrono::milliseconds)> on_pause_;
+    Recorder recorder_;
+    ScanEnvironment environment_ = environment_with(osint_db_);
+    std::unique_ptr<TestHttpServer> server_;
+};
+
+// The deep checks of a domain that carries a port: the name does not
+// resolve, no port answers, the trace stays on the host, the TLS probe fails.
+std::vector<Matcher<const std::string&>> deep_checks_of_a_domain_with_port() {
+    return {
+        "progress 95",
+        "status 8. Deep Security Check (DNS, Redirects, SSL Lifecycle)...",
+        "log \n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---",
+        "log [DEEP-SEC] Risoluzione record A (IPv4) / DNS Resolver...",
+        "log [CRITICAL] Server DNS non raggiungibile. Host inesistente, parcheggiato o oscurato "
+        "volutamente. (Penalità: -40)",
+        "log [DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...",
+        "log [OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.",
+        "log [DEEP-SEC] Tracciamento dei Redirect (Cloaking / Traffic Distribution System)...",
+        "log [OK] Nessuna catena di reindirizzamento cross-origin malevola rilevata.",
+        "log [DEEP-SEC] Deep Lifecycle Certificato SSL (Prevenzione Phishing Neonato)...",
+        StartsWith("log [WARN] Analisi SSL Lifecycle abortita o HTTP Puro: "),
+    };
+}
+
+TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
+    const TestHttpServer& server = serve(kLegalPage);
+    const std::string url = server.url("/");
+    const std::string domain = "127.0.0.1:" + std::to_string(server.port());
+    scan(url);
+
+    std::vector<Matcher<const std::string&>> expected = {
+        "log [SISTEMA] Avvio routine di analisi per: " + url + "\n",
+        "status Attendere inizializzazione ML ed OSINT Engine...",
+        "pause 1000",
+        "status Verifica raggiungibilità del sito...",
+        "progress 5",
+        "log [SCAN] Verifica connettività (Probing) su: " + url + "...",
+        "log [OK] " + url + " è raggiungibile.\n",
+        "status Inizializzazione matrici di analisi...",
+        "pause 500",
+        "progress 10",
+        "status 1. Analisi URL statica (Struttura, Typosquatting, TLD, Lunghezza)...",
+        "log --- 1. ANALISI URL STRETC ---\n",
+        "log [WARN] Protocollo in chiaro. Possibile MITM / furto credenziali. (Penalità: -40)",
+        "progress 25",
+        "status 2. Analisi Dominio (Entropia DGA, Reputazione TLD, OSINT/Global Threat DB)...",
+        "log \n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---",
+        ::testing::MatchesRegex("log \\[INFO\\] Valore di Entropia del Dominio \\(DGA\\): "
+                                "[0-9]\\.[0-9][0-9]"),
+        "log [OK] Nessun riscontro negativo sui database OSINT internazionali (Deep Sync).",
+        "progress 40",
+        "status 3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
+        "log \n--- 3. SICUREZZA RETE & SERVER HEADER ---",
+        "log [WARN] Impossibile confermare certificato SSL/TLS valido via Socket. (Non "
+        "determinante se HTTP)",
+        "log [WARN] Sicurezza server debole. Nessuna policy HSTS o CSP presente. Configurazione "
+        "instabile/dilettantesca. (Penalità: -10)",
+        "log [INFO] Parametri Rete esaminati.",
+        "log [INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
+        "pause 1000",
+        "progress 80",
+        "status 6. Deep Packet Payload (Esame Estensioni / File)...",
+        "log \n--- 5. ANALISI FILE (DLP & MALWARE) ---",
+        "log [OK] Nessuna estensione binaria o di scripting isolata nell'URL.",
+        "progress 90",
+        "status 7. Deep Content Scrape (Legal Compliance, Scam NLP, Behavioral)...",
+        "log \n--- 6. ANALISI CONTENUTI E COMPLIANCE BEHAVIORAL ---",
+        "log [OK] Rilevati indicatori normativi UE o Terms & Conditions (2 documenti/link "
+        "trovati).",
+    };
+    for (const auto& line : deep_checks_of_a_domain_with_port()) {
+        expected.push_back(line);
+    }
+    expected.push_back("progress 100");
+    expected.push_back("status Analisi completata. IA in stesura del rapporto direzionale...");
+    expected.push_back("finish 10");
+    EXPECT_THAT(recorder_.events, ElementsAreArray(expected));
+
+    const Findings findings = {{"Protocollo non sicuro (HTTP)", "-40"},
+                               {"No Security Headers", "-10"},
+                               {"Record DNS Mancante/Oscurato", "-40"}};
+    EXPECT_EQ(recorder_.findings, findings);
+    EXPECT_EQ(recorder_.report,
+              LocalAIExpertSystem(10, findings, domain, false, false).generate_report());
+    EXPECT_EQ(recorder_.endings, 1);
+}
+
+TEST_F(ScanPipeline, ReadyFeedsAreNotWaitedFor) {
+    osint_db_.is_ready = true;
+    scan(serve(kLegalPage).url("/"));
+    EXPECT_THAT(recorder_.events, Not(Contains(HasSubstr("Attendere"))));
+    EXPECT_THAT(recorder_.events, Contains("pause 1000").Times(1));  // only after section 3
+}
+
+TEST_F(ScanPipeline, ProbeTriesHttpsFirstAndStopsWhenItAnswers) {
+    const TestHttpServer& server = serve_https(kLegalPage);
+    const std::string typed = "127.0.0.1:" + std::to_string(server.port()) + "/";
+    scan(typed);
+    const auto logs = recorder_.logs();
+    EXPECT_THAT(logs, Contains(StartsWith("[SCAN]")).Times(1));
+    EXPECT_THAT(logs,
+                Contains("[SCAN] Verifica connettività (Probing) su: https://" + typed + "..."));
+    EXPECT_THAT(logs, Contains("[OK] https://" + typed + " è raggiungibile.\n"));
+    EXPECT_THAT(logs, Contains("[OK] Protocollo HTTPS."));
+    EXPECT_EQ(recorder_.findings,
+              (Findings{{"No Security Headers", "-10"}, {"Record DNS Mancante/Oscurato", "-40"}}));
+    EXPECT_EQ(recorder_.score, 50);
+}
+
+TEST_F(ScanPipeline, ProbeFallsBackToHttpWhenHttpsFails) {
+    const TestHttpServer& server = serve(kLegalPage);
+    const std::string typed = "127.0.0.1:" + std::to_string(server.port());
+    scan(typed);
+    const auto logs = recorder_.logs();
+    ASSERT_GE(logs.size(), 5u);
+    EXPECT_EQ(logs[1], "[SCAN] Verifica connettività (Probing) su: https://" + typed + "...");
+    EXPECT_THAT(logs[2], AllOf(StartsWith("[WARN] Connessione a https://" + typed + " fallita: "),
+                               EndsWith("\n")));
+    EXPECT_GT(logs[2].size(), ("[WARN] Connessione a https://" + typed + " fallita: \n").size());
+    EXPECT_EQ(logs[3], "[SCAN] Verifica connettività (Probing) su: http://" + typed + "...");
+    EXPECT_EQ(logs[4], "[OK] http://" + typed + " è raggiungibile.\n");
+    EXPECT_EQ(recorder_.endings, 1);
+    EXPECT_EQ(recorder_.events.back(), "finish 10");
+}
+
+TEST_F(ScanPipeline, AnErrorStatusIsAnAnswer) {
+    TestHttpServer& server = *(server_ = std::make_unique<TestHttpServer>());
+    server.start();  // no routes: every path is 404
+    const std::string url = server.url("/missing");
+    scan(url);
+    EXPECT_THAT(recorder_.logs(), Contains("[OK] " + url + " è raggiungibile (Codice 404).\n"));
+    EXPECT_THAT(recorder_.logs(), Contains("[WARN] Scrape fallito con stato HTTP anomalo: 404."));
+    // The HEAD request meets the 404 too, so no header is judged.
+    EXPECT_THAT(recorder_.logs(), Contains("[WARN] Recupero HTTP Headers fallito (Timeout Firewall "
+                                           "o Protezione DDoS in corso)."));
+    EXPECT_EQ(recorder_.events.back(), "finish 20");
+}
+
+TEST_F(ScanPipeline, UnreachableTargetEndsWithTheUnreachableReport) {
+    const std::string typed = "127.0.0.1:" + std::to_string(closed_port());
+    scan(typed);
+    EXPECT_THAT(
+        recorder_.events,
+        ElementsAre("log [SISTEMA] Avvio routine di analisi per: " + typed + "\n",
+                    "status Attendere inizializzazione ML ed OSINT Engine...", "pause 1000",
+                    "status Verifica raggiungibilità del sito...", "progress 5",
+                    "log [SCAN] Verifica connettività (Probing) su: https://" + typed + "...",
+                    AllOf(StartsWith("log [WARN] Connessione a https://" + typed + " fallita: "),
+                          EndsWith("\n")),
+                    "log [SCAN] Verifica connettività (Probing) su: http://" + typed + "...",
+                    AllOf(StartsWith("log [WARN] Connessione a http://" + typed + " fallita: "),
+                          EndsWith("\n")),
+                    "log \n[ERRORE FATALE] Il sito risulta completamente irraggiungibile e/o "
+                    "inesistente.",
+                    "status Errore: Sito irraggiungibile o inesistente.", "unreachable"));
+    EXPECT_EQ(recorder_.report,
+              "\u26A0\uFE0F SITO IRRAGGIUNGIBILE\n"
+              "\n"
+              "Il target '" +
+                  typed +
+                  "' non ha risposto ai tentativi di connessione (HTTPS e HTTP).\n"
+                  "\n"
+                  "Possibili cause:\n"
+                  "- Il dominio non esiste (NXDOMAIN)\n"
+                  "- Il server è down o bloccato da un firewall\n"
+                  "- Nessun server web in ascolto sulle porte 80/443");
+}
+
+TEST_F(ScanPipeline, UnreachableUrlWithSchemeIsProbedAsTyped) {
+    const std::string typed = "http://127.0.0.1:" + std::to_string(closed_port()) + "/x";
+    scan(typed);
+    EXPECT_THAT(recorder_.logs(), Contains(StartsWith("[SCAN]")).Times(1));
+    EXPECT_THAT(recorder_.report, HasSubstr("Il target '" + typed + "' non ha risposto"));
+    EXPECT_EQ(recorder_.events.back(), "unreachable");
+}
+
+TEST_F(ScanPipeline, BlacklistedDomainStopsTheScan) {
+    const TestHttpServer& server = serve(kLegalPage);
+    const std::string url = server.url("/");
+    const std::string domain = "127.0.0.1:" + std::to_string(server.port());
+    configure("{}", R"(["other\\.example", {"pattern": "^127\\.0\\.0\\.1:"}])");
+    scan(url);
+    EXPECT_THAT(recorder_.events,
+                ElementsAre("log [SISTEMA] Avvio routine di analisi per: " + url + "\n",
+                            "status Attendere inizializzazione ML ed OSINT Engine...", "pause 1000",
+                            "status Verifica raggiungibilità del sito...", "progress 5",
+                            "log [SCAN] Verifica connettività (Probing) su: " + url + "...",
+                            "log [OK] " + url + " è raggiungibile.\n",
+                            "status Inizializzazione matrici di analisi...", "pause 500",
+                            "log \n[CRITICAL] Disabilitazione Analisi: il sito " + domain +
+                                " è presente nella Blacklist del Pannello di Controllo.",
+                            "status Sito in Blacklist. Arresto scansione.", "finish 0"));
+    EXPECT_EQ(recorder_.findings, (Findings{{"Match Blacklist Interna", "-MAX"}}));
+    EXPECT_EQ(recorder_.report,
+              "Il sito è stato esplicitamente inserito nella Blacklist Locale. Scansione "
+              "interrotta.");
+    EXPECT_TRUE(is_blacklist_ending(recorder_.findings));
+}
+
+TEST_F(ScanPipeline, BlacklistIsCaseSensitive) {
+    const TestHttpServer& server = serve(kLegalPage);
+    configure("{}", R"(["shop.localhost"])");
+    scan(server.url("/", "SHOP.localhost"));
+    EXPECT_EQ(recorder_.events.back(), "finish 10");
+    EXPECT_FALSE(is_blacklist_ending(recorder_.findings));
+}
+
+TEST_F(ScanPipeline, BrokenBlacklistPatternsAreNamedAndSkipped) {
+    const TestHttpServer& server = serve(kLegalPage);
+    const std::string host = std::string(40, 'a') + ".localhost";
+    configure("{}", R"(["(unclosed", {"pattern": "^(a|a)+$"}, 7, {"pattern": ""}])");
+    scan(server.url("/", host));
+    const auto logs = recorder_.logs();
+    EXPECT_THAT(logs, Contains("[WARN] Voce della Blacklist ignorata ('(unclosed'): non è "
+                               "un'espressione regolare valida."));
+    EXPECT_THAT(logs, Contains("[WARN] Voce della Blacklist ignorata ('^(a|a)+$'): la ricerca ha "
+                               "superato il limite di tempo."));
+    EXPECT_THAT(logs, Contains(StartsWith("[WARN] Voce della Blacklist")).Times(2));
+    EXPECT_EQ(recorder_.endings, 1);
+    EXPECT_THAT(recorder_.events.back(), StartsWith("finish "));
+
+    // A matching entry after a broken one still stops the scan.
+    recorder_ = {};
+    configure("{}", R"(["(unclosed", "localhost"])");
+    scan(server.url("/", host));
+    EXPECT_THAT(recorder_.logs(), Contains(StartsWith("[WARN] Voce della Blacklist")).Times(1));
+    EXPECT_TRUE(is_blacklist_ending(recorder_.findings));
+}
+
+TEST_F(ScanPipeline, PenaltySettingsAreReadAfterTheProbe) {
+    const TestHttpServer& server = serve(kLegalPage);
+    struct Case {
+        const char* settings;
+        const char* impact;
+        Points score;
+    };
+    const Case cases[] = {
+        {R"({})", "-40", 10},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": "5"}})", "-40", 10},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0}})", "-0", 50},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 250}})", "-250", 0},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5}})", "-12.5", 37.5},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": -200}})", "--200", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        recorder_ = {};
+        configure("{}");
+        // The document as it is once the probe has answered counts.
+        on_pause_ = [&](std::chrono::milliseconds duration) {
+            if (duration == std::chrono::milliseconds(500)) {
+                configure(c.settings);
+            }
+        };
+        scan(server.url("/"));
+        ASSERT_FALSE(recorder_.findings.empty());
+        EXPECT_EQ(recorder_.findings[0], (Finding{"Protocollo non sicuro (HTTP)", c.impact}));
+        EXPECT_EQ(recorder_.score, c.score);
+    }
+}
+
+TEST_F(ScanPipeline, SafeBrowsingKeyIsReportedByPresenceOnly) {
+    const TestHttpServer& server = serve(kLegalPage);
+    const std::string executed = "[INFO] Controllo via Safe Browsing API: Eseguito";
+
+    configure(R"({"GOOGLE_SAFE_BROWSE_API": "AIzaSecretKeyValue"})");
+    scan(server.url("/"));
+    EXPECT_THAT(recorder_.logs(), Contains(executed));
+    EXPECT_THAT(recorder_.events, Not(Contains(HasSubstr("AIzaSecretKeyValue"))));
+    EXPECT_THAT(recorder_.report, Not(HasSubstr("AIzaSecretKeyValue")));
+
+    recorder_ = {};
+    configure("{}");
+    environment_.safe_browsing_key_in_store = [] { return true; };
+    scan(server.url("/"));
+    EXPECT_THAT(recorder_.logs(), Contains(executed));
+}
+
+TEST_F(ScanPipeline, ThreatIntelligenceMatchCostsEverything) {
+    const TestHttpServer& server = serve(kLegalPage);
+    const std::string url = server.url("/");
+    osint_db_.add_entries(ThreatSet::malicious_urls, {url});
+    scan(url);
+    EXPECT_THAT(recorder_.logs(),
+                Contains("[CRITICAL] L'infrastruttura è referenziata nelle BLACKLIST GLOBALI Live "
+                         "(URLHaus/PhishTank). Minaccia Attiva."));
+    EXPECT_THAT(recorder_.findings, Contains(Finding{"OSINT Threat Intel", "-MAX"}));
+    EXPECT_EQ(recorder_.score, 0);
+    EXPECT_THAT(recorder_.report, HasSubstr("**ALLARME GENERALE**"));
+
+    recorder_ = {};
+    OSINTIntelligenceDB by_domain(Json::object());
+    by_domain.add_entries(ThreatSet::malicious_domains,
+                          {"127.0.0.1:" + std::to_string(server.port())});
+    run_heuristics(url, environment_with(by_domain), recorder_.sink());
+    EXPECT_THAT(recorder_.findings, Contains(Finding{"OSINT Threat Intel", "-MAX"}));
+}
+
+TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
+    const std::string listed_line =
+        "[INFO] Dominio mappato dalla OSINT Torrent Blocklist. In attesa di validazione Deep Scan "
+        "per escludere Falsi Positivi sui portali legali (Archivi Pubblici, CDN).";
+    const Finding piracy{"Piracy/Torrent Blocklist", "-MAX"};
+    {
+        SCOPED_TRACE("a page without legal notices confirms the listing");
+        const TestHttpServer& server = serve(kBarePage);
+        osint_db_.add_entries(ThreatSet::piracy_domains,
+                              {"localhost:" + std::to_string(server.port())});
+        scan(server.url("/", "tracker.localhost"));
+        const auto logs = recorder_.logs();
+        EXPECT_THAT(logs, Contains(listed_line));
+        EXPECT_EQ(logs.back(),
+                  "[CRITICAL] Il dominio era in Blacklist Torrent e ha fallito l'ispezione Deep "
+                  "Content/Security. Verdetto Confermato. (Penalità: -MAX)");
+        EXPECT_EQ(recorder_.findings.back(), piracy);
+        EXPECT_EQ(recorder_.score, 0);
+        EXPECT_THAT(recorder_.report, HasSubstr("**ALLARME PIRATERIA / TORRENT**"));
+    }
+    {
+        SCOPED_TRACE("a legal site is a false positive");
+        recorder_ = {};
+        const TestHttpServer& server = serve(kLegalPage);
+        osint_db_.add_entries(ThreatSet::piracy_domains,
+                              {"archive.localhost:" + std::to_string(server.port())});
+        scan(server.url("/", "archive.localhost"));
+        const auto logs = recorder_.logs();
+        EXPECT_THAT(logs, Contains(listed_line));
+        EXPECT_EQ(logs.back(),
+                  "[HEURISTIC] OVERRIDE: Il target è presente in OSINT Piracy. Tuttavia l'AI ha "
+                  "rilevato un ecosistema legale strutturato (Es: Internet Archive, Github) senza "
+                  "payload malevoli o tracce Warez. Falso Positivo mitigato con successo.");
+        EXPECT_THAT(recorder_.findings, Not(Contains(piracy)));
+        EXPECT_EQ(recorder_.score, 10);
+        EXPECT_THAT(recorder_.report, Not(HasSubstr("PIRATERIA")));
+    }
+}
+
+TEST_F(ScanPipeline, NotListedWithoutTheDotBoundary) {
+    const TestHttpServer& server = serve(kLegalPage);
+    osint_db_.add_entries(ThreatSet::piracy_domains,
+                          {"", "racker.localhost:" + std::to_string(server.port())});
+    scan(server.url("/", "tracker.localhost"));
+    EXPECT_THAT(recorder_.logs(),
+                Contains("[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep "
+                         "Sync)."));
+}
+
+// Failures that escape the checks: the pauses and the sink are the only
+// places a test can make one.
+class RunScan : public ::testing::Test {
+protected:
+    const ScanConfiguration configuration_{Json::object(), Json::array()};
+    const OSINTIntelligenceDB osint_db_{Json::object()};
+    ScanEnvironment environment_ = bare_environment(configuration_, osint_db_);
+    Recorder recorder_;
+};
+
+TEST_F(RunScan, AFailureThatEscapesEndsTheScanWithoutResult) {
+    environment_.pause = [](std::chrono::milliseconds) { throw std::runtime_error("boom"); };
+    run_scan("127.0.0.1:1", environment_, recorder_.sink());
+    EXPECT_THAT(recorder_.events,
+                ElementsAre(StartsWith("log [SISTEMA]"),
+                            "status Attendere inizializzazione ML ed OSINT Engine...",
+                            "log [WARN] Analisi interrotta da un errore interno: boom",
+                            "end without result"));
+}
+
+TEST_F(RunScan, AFailureAfterTheEndingAddsNoSecondEnding) {
+    environment_.pause = [](std::chrono::milliseconds) {};
+    ScanSink sink = recorder_.sink();
+    const auto record_unreachable = sink.report_unreachable;
+    sink.report_unreachable = [&](const std::string& report) {
+        record_unreachable(report);
+        throw std::runtime_error("window gone");
+    };
+    run_scan("127.0.0.1:" + std::to_string(closed_port()), environment_, sink);
+    EXPECT_EQ(recorder_.endings, 1);
+    EXPECT_EQ(recorder_.events.back(),
+              "log [WARN] Analisi interrotta da un errore interno: window gone");
+}
+
+}  // namespace
+}  // namespace tavrion::scanner

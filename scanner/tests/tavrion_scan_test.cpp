@@ -1,0 +1,203 @@
+// tavrion_scan end to end: the real program against a local server, with its
+// data folder in a temporary folder.
+
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "net/testing/test_http_server.h"
+#include "storage/json_document.h"
+#include "storage/tests/temporary_folder.h"
+
+namespace tavrion::scanner {
+namespace {
+
+using net::testing::TemporaryFolder;
+using net::testing::TestHttpServer;
+using storage::testing::read_bytes;
+using storage::testing::write_bytes;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr const char* kLegalPage =
+    "<html><body><a href=\"/privacy\">Privacy Policy</a></body></html>";
+
+// Every local address carries a port, which costs the DNS check 40 points; a
+// negative weight for plain HTTP, which the scanner takes unchanged, lifts
+// such a site back to a trusted 90.
+constexpr const char* kTrustingSettings = R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": -30}})";
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class TavrionScan : public ::testing::Test {
+protected:
+    TavrionScan() {
+        std::filesystem::create_directories(data_folder());
+        server_.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Strict-Transport-Security", "max-age=600");
+            response.set_content(kLegalPage, "text/html");
+        });
+        server_.start();
+    }
+
+    std::filesystem::path data_folder() const { return folder_ / "Tavrion"; }
+
+    void write_settings(const std::string& text) const {
+        write_bytes(data_folder() / "tavrion_settings.json", text);
+    }
+    void write_blacklist(const std::string& text) const {
+        write_bytes(data_folder() / "custom_blacklist.json", text);
+    }
+
+    // Runs the program with APPDATA at the temporary folder and no session
+    // bus, so that the credential store answers at once that it cannot be
+    // reached.
+    ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+        write_bytes(folder_ / "in", input);
+        std::string command = "APPDATA='" + folder_.path().string() +
+                              "' DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent '" +
+                              TAVRION_SCAN_BINARY + "'";
+        for (const std::string& argument : arguments) {
+            command += " '" + argument + "'";
+        }
+        const std::string in = (folder_ / "in").string();
+        const std::string out = (folder_ / "out").string();
+        const std::string err = (folder_ / "err").string();
+        command += " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_bytes(out), read_bytes(err)};
+    }
+
+    std::string unreachable_url() const {
+        TestHttpServer gone;
+        gone.start();
+        return gone.url("/");
+    }
+
+    TemporaryFolder folder_;
+    TestHttpServer server_;
+};
+
+TEST_F(TavrionScan, JsonLineOfATrustedSite) {
+    write_settings(kTrustingSettings);
+    const std::string url = server_.url("/");
+    const ProgramRun result = run({"--json", "--no-feeds", url});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    const auto out = lines_of(result.out);
+    ASSERT_EQ(out.size(), 1u) << result.out;
+    const storage::Json record = storage::Json::parse(out[0]);
+    EXPECT_EQ(record["url"], url);
+    EXPECT_EQ(record["ending"], "completed");
+    EXPECT_EQ(record["score"], 90);
+    EXPECT_EQ(record["verdict"], "AFFIDABILE");
+    EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
+        {"name": "Protocollo non sicuro (HTTP)", "impact": "--30"},
+        {"name": "Record DNS Mancante/Oscurato", "impact": "-40"}])json"));
+    EXPECT_THAT(record["report"].get<std::string>(),
+                StartsWith("\U0001F916 **[Tavrion AI - Verdetto Critico su 127.0.0.1:"));
+    // Pure ASCII on the wire, whatever the report holds.
+    EXPECT_THAT(out[0], Not(HasSubstr("\xF0")));
+
+    const auto err = lines_of(result.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.front(), "> [SISTEMA] Avvio routine di analisi per: " + url);
+    EXPECT_THAT(err, Contains("> --- 1. ANALISI URL STRETC ---"));
+    EXPECT_THAT(err, Contains("--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---"));
+    EXPECT_EQ(err.back(),
+              "> [RESULT] Profilo di rischio trascurabile. Accesso consentito dall'IA.");
+}
+
+TEST_F(TavrionScan, SummariesInInputOrderWithParallelJobs) {
+    write_settings(kTrustingSettings);
+    const std::string good = server_.url("/");
+    const std::string gone = unreachable_url();
+    const ProgramRun result = run({"--no-feeds", "--jobs", "2", "-"}, gone + "\n\n" + good + "\n");
+    EXPECT_EQ(result.status, 1);
+
+    const std::size_t gone_at = result.out.find("URL: " + gone + "\nVERDETTO: IRRAGGIUNGIBILE\n");
+    const std::size_t good_at = result.out.find("URL: " + good +
+                                                "\nRisk Score: 90/100\nStato: AFFIDABILE\n\n"
+                                                "Metrica                        Impatto\n"
+                                                "Protocollo non sicuro (HTTP)   --30\n");
+    ASSERT_NE(gone_at, std::string::npos) << result.out;
+    ASSERT_NE(good_at, std::string::npos) << result.out;
+    EXPECT_LT(gone_at, good_at);
+    EXPECT_THAT(result.out, HasSubstr("\u26A0\uFE0F SITO IRRAGGIUNGIBILE\n"));
+    EXPECT_THAT(result.out, HasSubstr("Conclusione SOC Direzionale: MONITORARE\n"));
+
+    // Every log line carries its URL's position, continuation lines included.
+    EXPECT_THAT(lines_of(result.err), Each(MatchesRegex("\\[[12]\\] .*")));
+    EXPECT_THAT(lines_of(result.err),
+                Contains("[1] > [SISTEMA] Avvio routine di analisi per: " + gone));
+    EXPECT_THAT(lines_of(result.err),
+                Contains("[2] --- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---"));
+}
+
+TEST_F(TavrionScan, BlacklistedAndUnreachableAreNotTrusted) {
+    write_blacklist(R"(["^127\\.0\\.0\\.1:"])");
+    const std::string gone = unreachable_url();
+    const ProgramRun result = run({"--json", "--no-feeds", server_.url("/"), gone});
+    EXPECT_EQ(result.status, 1);
+    const auto out = lines_of(result.out);
+    ASSERT_EQ(out.size(), 2u) << result.out;
+
+    const storage::Json blacklisted = storage::Json::parse(out[0]);
+    EXPECT_EQ(blacklisted["ending"], "blacklisted");
+    EXPECT_EQ(blacklisted["score"], 0);
+    EXPECT_EQ(blacklisted["verdict"], "INAFFIDABILE / ISOLARE");
+    EXPECT_EQ(blacklisted["findings"],
+              storage::Json::parse(R"([{"name": "Match Blacklist Interna", "impact": "-MAX"}])"));
+
+    const storage::Json unreachable = storage::Json::parse(out[1]);
+    EXPECT_EQ(unreachable["url"], gone);
+    EXPECT_EQ(unreachable["ending"], "unreachable");
+    EXPECT_TRUE(unreachable["score"].is_null());
+    EXPECT_EQ(unreachable["verdict"], "IRRAGGIUNGIBILE");
+    EXPECT_EQ(unreachable["findings"], storage::Json::array());
+}
+
+TEST_F(TavrionScan, UsageErrorsAndHelp) {
+    const ProgramRun empty = run({"--json", ""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, "L'URL non può essere vuoto.\n");
+    EXPECT_EQ(empty.out, "");
+
+    const ProgramRun nothing = run({"--no-feeds"});
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_THAT(nothing.err, HasSubstr("Uso: tavrion_scan"));
+
+    const ProgramRun bad_jobs = run({"--jobs", "zero", "a.example"});
+    EXPECT_EQ(bad_jobs.status, 2);
+
+    const ProgramRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, StartsWith("Uso: tavrion_scan [--json] [--no-feeds] [--jobs N] URL..."));
+}
+
+}  // namespace
+}  // namespace tavrion::scanner

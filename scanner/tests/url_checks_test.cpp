@@ -1,0 +1,303 @@
+#include "scanner/url_checks.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "scanner/scan_settings.h"
+#include "scanner/tests/recording_log.h"
+
+namespace tavrion::scanner {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::RecordingLog;
+
+struct Checked {
+    ScanTally tally;
+    RecordingLog log;
+    std::vector<std::string> url_threats;
+};
+
+Checked static_checks(const std::string& url, const PenaltySettings& penalties = {}) {
+    Checked checked;
+    checked.url_threats =
+        check_static_url(scanned_address(url), penalties, checked.tally, checked.log.sink());
+    return checked;
+}
+
+std::string url_of_length(std::size_t length) {
+    std::string url = "https://example.org/";
+    url.append(length - url.size(), 'a');
+    return url;
+}
+
+TEST(ScannedAddress, KeepsPortAndUserAndConvertsInternationalNames) {
+    const ScannedAddress plain = scanned_address("https://User@Shop.Example:8443/a/b.exe;v=1?q#f");
+    EXPECT_EQ(plain.url, "https://User@Shop.Example:8443/a/b.exe;v=1?q#f");
+    EXPECT_EQ(plain.domain, "User@Shop.Example:8443");
+    EXPECT_EQ(plain.path, "/a/b.exe");
+
+    EXPECT_EQ(scanned_address("http://bücher.de/").domain, "xn--bcher-kva.de");
+    // A label IDNA cannot convert leaves the domain as it was.
+    EXPECT_EQ(scanned_address("http://a..bü/").domain, "a..bü");
+}
+
+TEST(StaticUrlChecks, HttpsTestIsCaseSensitive) {
+    const Checked https = static_checks("https://example.org/");
+    EXPECT_THAT(https.tally.findings, IsEmpty());
+    EXPECT_THAT(https.log.lines, ElementsAre("[OK] Protocollo HTTPS."));
+
+    for (const char* url : {"http://example.org/", "HTTPS://example.org/"}) {
+        SCOPED_TRACE(url);
+        const Checked plain = static_checks(url);
+        EXPECT_EQ(plain.tally.total_penalties, 40);
+        EXPECT_THAT(plain.tally.findings,
+                    ElementsAre(Finding{"Protocollo non sicuro (HTTP)", "-40"}));
+        EXPECT_THAT(plain.log.lines,
+                    ElementsAre("[WARN] Protocollo in chiaro. Possibile MITM / furto credenziali. "
+                                "(Penalità: -40)"));
+    }
+}
+
+TEST(StaticUrlChecks, ShortenerNeedsTheExactHost) {
+    const Checked shortened = static_checks("https://bit.ly/3xYz");
+    EXPECT_THAT(shortened.tally.findings, ElementsAre(Finding{"Shortener URL", "-15"}));
+    EXPECT_EQ(shortened.log.lines.at(1),
+              "[WARN] Uso di shortener. L'URL nasconde la vera destinazione. (Penalità: -15)");
+
+    EXPECT_THAT(static_checks("https://www.bit.ly/x").tally.findings, IsEmpty());
+    EXPECT_THAT(static_checks("https://BIT.LY/x").tally.findings, IsEmpty());
+}
+
+TEST(StaticUrlChecks, LengthPenaltyGrowsPastEightyCharactersUpToTheCap) {
+    struct Case {
+        std::size_t length;
+        PenaltySettings penalties;
+        Points expected;  // negative: no Finding
+    };
+    const Case cases[] = {
+        {80, {}, -1},
+        {81, {}, 10},
+        {200, {}, 30},
+        {500, {}, 80},
+        {81, {.long_url = 0}, 1},
+        {200, {.long_url = 250}, 80},
+        {120, {.long_url = 12.5}, 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const Checked checked = static_checks(url_of_length(c.length), c.penalties);
+        if (c.expected < 0) {
+            EXPECT_THAT(checked.tally.findings, IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(checked.tally.total_penalties, c.expected);
+        ASSERT_EQ(checked.tally.findings.size(), 1u);
+        EXPECT_EQ(checked.tally.findings[0],
+                  (Finding{"URL Eccessivo/Esaustivo", impact_of(c.expected)}));
+        EXPECT_EQ(checked.log.lines.at(1),
+                  "[WARN] URL molto lungo/densa (" + std::to_string(c.length) +
+                      " caratteri). Potenziale offuscamento Payload o XSS/SQLi. Penalità "
+                      "progressiva applicata. (Penalità: " +
+                      impact_of(c.expected) + ")");
+    }
+}
+
+TEST(StaticUrlChecks, LengthCountsCharactersNotBytes) {
+    std::string url = "https://example.org/";
+    while (url.size() < 140) {
+        url += "è";  // two bytes, one character
+    }
+    EXPECT_THAT(static_checks(url).tally.findings, IsEmpty());  // 80 characters
+}
+
+TEST(StaticUrlChecks, EachSuspiciousSequenceCountsOnce) {
+    const Checked checked = static_checks("https://example.org/a/..//b/../c@d");
+    EXPECT_EQ(checked.tally.total_penalties, 60);
+    EXPECT_THAT(checked.log.lines,
+                ElementsAre("[OK] Protocollo HTTPS.",
+                            "[WARN] Rilevato carattere/sequenza sospetta (..) nell'URL. Rischio "
+                            "Directory Traversal o Bypass Authentication.",
+                            "[WARN] Rilevato carattere/sequenza sospetta (@) nell'URL. Rischio "
+                            "Directory Traversal o Bypass Authentication.",
+                            "[WARN] Rilevato carattere/sequenza sospetta (//) nell'URL. Rischio "
+                            "Directory Traversal o Bypass Authentication."));
+    // The query is not part of the path.
+    EXPECT_THAT(static_checks("https://example.org/a?next=//x/..").tally.findings, IsEmpty());
+}
+
+TEST(StaticUrlChecks, UrlThreatKeywordsInDomainOrPathInListOrder) {
+    const Checked checked = static_checks("https://KeyGen-Torrent.example/Crack/yts");
+    EXPECT_THAT(checked.url_threats, ElementsAre("torrent", "crack", "keygen", "yts"));
+    EXPECT_EQ(checked.tally.total_penalties, 80);
+    EXPECT_THAT(checked.tally.findings,
+                ElementsAre(Finding{"URL Pirateria/Malware Esplicita", "-MAX"}));
+    EXPECT_EQ(checked.log.lines.back(),
+              "[FATAL] Il nome del dominio o il perscorso URL presentano termini inequivocabili "
+              "legati a pirateria o warez (torrent, crack, keygen, yts). La pagina è stata "
+              "sviluppata fin dall'origine con fini illeciti.");
+
+    // Together with plain HTTP the score is already gone.
+    EXPECT_EQ(static_checks("http://warez.example/").tally.total_penalties, 120);
+    // The query is not searched.
+    EXPECT_THAT(static_checks("https://example.org/?q=torrent").url_threats, IsEmpty());
+}
+
+TEST(StaticUrlChecks, PenaltyWeightOfZeroStillRaisesItsFinding) {
+    const Checked checked = static_checks("http://bit.ly/x", {.no_https = 0, .shortener = 0});
+    EXPECT_EQ(checked.tally.total_penalties, 0);
+    EXPECT_THAT(checked.tally.findings, ElementsAre(Finding{"Protocollo non sicuro (HTTP)", "-0"},
+                                                    Finding{"Shortener URL", "-0"}));
+    EXPECT_EQ(checked.log.lines[0],
+              "[WARN] Protocollo in chiaro. Possibile MITM / furto credenziali. (Penalità: -0)");
+}
+
+struct DomainCase {
+    const char* domain;
+    std::vector<Finding> findings;
+};
+
+TEST(DomainNameChecks, EntropyTopLevelDomainAndBrands) {
+    const Finding dga{"Sospetto DGA (Entropia)", "-35"};
+    const Finding tld{"TLD Rischioso", "-25"};
+    const Finding brand{"Typosquatting Sospetto", "-40"};
+    const DomainCase cases[] = {
+        {"example.org", {}},
+        {"evil.xyz", {tld}},
+        {"evil.XYZ", {}},             // the TLD test is case-sensitive
+        {"shop.ru:8080", {}},         // the port stays in the TLD
+        {"localhost", {}},            // no dot, no TLD
+        {"www.paypal.com", {brand}},  // the brand with a label in front
+        {"paypal.com", {}},           // the brand itself
+        {"apple.co", {brand}},        // long enough: 8 > 9 - 2
+        {"apple", {}},                // too short: 5 > 9 - 2 fails
+        {"PayPal.com", {}},           // case-sensitive
+        {"google-paypal.com", {brand, brand}},
+        {"abbccdefghijklmnopqrs", {dga}},  // 4.2018 bits: shown as 4.20, still above
+        {"abbbcccdefghijklmnopqrst", {}},  // 4.1887 bits
+    };
+    for (const DomainCase& c : cases) {
+        SCOPED_TRACE(c.domain);
+        ScanTally tally;
+        RecordingLog log;
+        check_domain_name(c.domain, tally, log.sink());
+        EXPECT_EQ(tally.findings, c.findings);
+    }
+}
+
+TEST(DomainNameChecks, LogLines) {
+    ScanTally tally;
+    RecordingLog log;
+    check_domain_name("abbccdefghijklmnopqrs.tk", tally, log.sink());
+    check_domain_name("login-microsoft.com-amazon.com", tally, log.sink());
+    check_domain_name("", tally, log.sink());
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre(
+            "[INFO] Valore di Entropia del Dominio (DGA): 4.33",
+            "[ALERT] Entropia molto elevata. Possibile algoritmo di generazione dominio malware "
+            "(DGA). (Penalità: -35)",
+            "[WARN] TLD 'tk' ad altissimo tasso di abuso criminale/phishing. (Penalità: -25)",
+            "[INFO] Valore di Entropia del Dominio (DGA): 3.63",
+            "[CRITICAL] Dominio strutturato per imitare o contenere il brand 'microsoft.com' "
+            "(Typosquatting/Phishing). (Penalità: -40)",
+            "[CRITICAL] Dominio strutturato per imitare o contenere il brand 'amazon.com' "
+            "(Typosquatting/Phishing). (Penalità: -40)",
+            "[INFO] Valore di Entropia del Dominio (DGA): 0.00"));
+    EXPECT_EQ(tally.total_penalties, 140);
+}
+
+TEST(FileExtensionCheck, LastSegmentDecides) {
+    struct Case {
+        const char* path;
+        std::vector<Finding> findings;
+        const char* line;
+    };
+    const Finding malware{"Sospetto Malware File", "-60"};
+    const Finding archive{"Archivio Cifrato / Payload", "-30"};
+    const char* none = "[OK] Nessuna estensione binaria o di scripting isolata nell'URL.";
+    const Case cases[] = {
+        {"/download/Setup.EXE",
+         {malware},
+         "[CRITICAL] Target richiede il download di un file eseguibile/scriptato (.exe). Rischio "
+         "Malware Elevato. (Penalità: -60)"},
+        {"/a/report.final.docm",
+         {malware},
+         "[CRITICAL] Target richiede il download di un file eseguibile/scriptato (.docm). "
+         "Rischio Malware Elevato. (Penalità: -60)"},
+        {"/backup.7z",
+         {archive},
+         "[WARN] Target di download è un archivio (.7z). Gli O-Day spesso viaggiano zippati. "
+         "(Penalità: -30)"},
+        {"/app.exe/readme", {}, none},
+        {"/archive.tar.gz", {}, none},
+        {"/", {}, none},
+        {"", {}, none},
+        {"setup.exe",
+         {malware},
+         "[CRITICAL] Target richiede il download di un file eseguibile/scriptato (.exe). Rischio "
+         "Malware Elevato. (Penalità: -60)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScanTally tally;
+        RecordingLog log;
+        check_file_extension(c.path, tally, log.sink());
+        EXPECT_EQ(tally.findings, c.findings);
+        EXPECT_THAT(log.lines, ElementsAre(c.line));
+    }
+}
+
+TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
+    struct Case {
+        const char* why;
+        const char* settings;
+        PenaltySettings expected;
+    };
+    const Case cases[] = {
+        {"no document", "{}", {40, 15, 10}},
+        {"a document that is not an object", "[1, 2]", {40, 15, 10}},
+        {"penalties that are not an object", R"({"AI_SCORE_PENALTIES": "40"})", {40, 15, 10}},
+        {"members absent", R"({"AI_SCORE_PENALTIES": {}})", {40, 15, 10}},
+        {"strings, as typed with a sign or a blank",
+         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": " 40", "SHORTENER": "-5", "LONG_URL": ""}})",
+         {40, 15, 10}},
+        {"zero and large numbers",
+         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "SHORTENER": 250, "LONG_URL": 7}})",
+         {0, 250, 7}},
+        {"fractions are kept", R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5}})", {12.5, 15, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const PenaltySettings read = read_penalty_settings(storage::Json::parse(c.settings));
+        EXPECT_EQ(read.no_https, c.expected.no_https);
+        EXPECT_EQ(read.shortener, c.expected.shortener);
+        EXPECT_EQ(read.long_url, c.expected.long_url);
+    }
+}
+
+TEST(PenaltySettings, SafeBrowsingKeyInTheDocument) {
+    struct Case {
+        const char* settings;
+        bool configured;
+    };
+    const Case cases[] = {
+        {"{}", false},
+        {R"({"GOOGLE_SAFE_BROWSE_API": ""})", false},
+        {R"({"GOOGLE_SAFE_BROWSE_API": "AIza-key"})", true},
+        {R"({"GOOGLE_SAFE_BROWSE_API": 0})", false},
+        {R"({"GOOGLE_SAFE_BROWSE_API": 123})", true},
+        {R"({"GOOGLE_SAFE_BROWSE_API": true})", false},
+        {R"(["GOOGLE_SAFE_BROWSE_API"])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        EXPECT_EQ(safe_browsing_key_in_settings(storage::Json::parse(c.settings)), c.configured);
+    }
+}
+
+}  // namespace
+}  // namespace tavrion::scanner
