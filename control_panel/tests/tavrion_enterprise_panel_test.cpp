@@ -1,0 +1,425 @@
+#include "control_panel/tavrion_enterprise_panel.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "fake_key_store.h"
+#include "storage/credential_store.h"
+#include "storage/tests/temporary_folder.h"
+
+namespace tavrion::control_panel {
+namespace {
+
+using storage::CredentialStatus;
+using storage::testing::read_bytes;
+using storage::testing::TemporaryFolder;
+using storage::testing::write_bytes;
+
+constexpr std::array<const char*, 5> kPageIds{"dashboard", "api_gateway", "ai_scoring", "network",
+                                              "blacklist"};
+
+// Writes the number of its arguments, one line per start, beside itself.
+constexpr const char* kStandInManager =
+    "#!/bin/sh\nprintf '%s\\n' \"$#\" >> \"$(dirname \"$0\")/started\"\n";
+
+struct ShownMessage {
+    MessageKind kind;
+    std::string title;
+    std::string text;
+};
+
+// scripts/with-secret-service.sh marks its private bus; the real store is
+// never used on a developer's own keyring.
+bool in_private_keyring() {
+    return std::getenv("TAVRION_PRIVATE_KEYRING") != nullptr &&
+           std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+}
+
+std::string test_name() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+class PanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!in_private_keyring()) {
+            GTEST_SKIP() << "needs a session bus with the private Secret Service: run the tests "
+                            "under scripts/with-secret-service.sh (scripts/test.sh does)";
+        }
+        clear_store();
+        const auto manager = program_folder_ / "tavrion_manager";
+        write_bytes(manager, kStandInManager);
+        std::filesystem::permissions(manager, std::filesystem::perms::owner_all);
+    }
+
+    void TearDown() override {
+        panel_.reset();
+        if (in_private_keyring()) {
+            clear_store();
+        }
+    }
+
+    void clear_store() const {
+        for (const std::string_view key : kApiKeyNames) {
+            store_.remove(key);
+        }
+    }
+
+    void open(std::optional<KeyStoreAccess> key_store = std::nullopt) {
+        PanelOptions options{
+            paths_, program_folder_.path(), key_store ? std::move(key_store) : access_to(store_),
+            [this](MessageKind kind, const QString& title, const QString& text) {
+                messages_.push_back({kind, title.toStdString(), text.toStdString()});
+            }};
+        panel_ = std::make_unique<TavrionEnterprisePanel>(root_, std::move(options));
+        root_.show();
+    }
+
+    template <typename Widget>
+    Widget* find(const char* name) const {
+        auto* widget = root_.findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    void click(const char* button) const {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+    }
+
+    QLineEdit* field(const char* key) const { return find<QLineEdit>(key); }
+    QListWidget* list() const { return find<QListWidget>("blacklist_listbox"); }
+    QLineEdit* entry() const { return find<QLineEdit>("blacklist_entry"); }
+
+    QString shown_page() const {
+        return find<QStackedWidget>("main_content")->currentWidget()->objectName();
+    }
+
+    std::vector<std::string> listed() const {
+        std::vector<std::string> rows;
+        for (int row = 0; row < list()->count(); ++row) {
+            rows.push_back(list()->item(row)->text().toStdString());
+        }
+        return rows;
+    }
+
+    void add(const char* typed) const {
+        entry()->setText(QString::fromUtf8(typed));
+        click("add_button");
+    }
+
+    storage::Json settings() const {
+        return storage::Json::parse(read_bytes(paths_.settings_file));
+    }
+    storage::Json blacklist() const {
+        return storage::Json::parse(read_bytes(paths_.blacklist_file));
+    }
+
+    // The argument counts the stand-in manager recorded, once it has
+    // recorded `starts` of them (or after a generous time).
+    std::vector<std::string> manager_starts(std::size_t starts) const {
+        const auto record = program_folder_ / "started";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::vector<std::string> lines;
+        while (std::chrono::steady_clock::now() < deadline) {
+            lines.clear();
+            std::ifstream stream(record);
+            for (std::string line; std::getline(stream, line);) {
+                lines.push_back(line);
+            }
+            if (lines.size() >= starts) {
+                break;
+            }
+            QTest::qWait(50);
+        }
+        return lines;
+    }
+
+    storage::CredentialStore store_{"Tavrion-panel-tests." + test_name()};
+    TemporaryFolder data_folder_;
+    TemporaryFolder program_folder_;
+    storage::DataPaths paths_ = storage::data_paths_in(data_folder_.path());
+    std::vector<ShownMessage> messages_;
+    QMainWindow root_;
+    std::unique_ptr<TavrionEnterprisePanel> panel_;
+};
+
+TEST_F(PanelTest, FirstStartCreatesBothDocumentsAndShowsEmptyFields) {
+    open();
+    EXPECT_EQ(read_bytes(paths_.settings_file), "{}");
+    EXPECT_EQ(read_bytes(paths_.blacklist_file), "[]");
+    EXPECT_EQ(root_.windowTitle(), QStringLiteral("Tavrion - Enterprise Management Suite"));
+    EXPECT_EQ(shown_page(), QStringLiteral("dashboard"));
+    EXPECT_EQ(find<QLabel>("blacklist_count")->text(), QStringLiteral("0"));
+    for (const char* key : {"GOOGLE_AI_KEY", "URLHAUS_AUTH_KEY", "ABUSEIPDB_API",
+                            "AI_SCORE_PENALTIES.NO_HTTPS", "CONTENT_PROXY_BASE"}) {
+        EXPECT_EQ(field(key)->text(), QString()) << key;
+    }
+    EXPECT_EQ(find<QComboBox>("CACHE_DURATION")->currentText(), QString());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PanelTest, ApplyWithEveryFieldEmptyWritesExactlyThisDocumentAndNoKeys) {
+    open();
+    click("nav_blacklist");
+    click("apply_button");
+    EXPECT_EQ(read_bytes(paths_.settings_file),
+              "{\n"
+              "    \"ABUSEIPDB_API\": \"\",\n"
+              "    \"URLHAUS_API\": \"\",\n"
+              "    \"AI_SCORE_PENALTIES\": {\n"
+              "        \"NO_HTTPS\": \"\",\n"
+              "        \"LONG_URL\": \"\",\n"
+              "        \"SHORTENER\": \"\",\n"
+              "        \"MALICIOUS_DB\": \"\"\n"
+              "    },\n"
+              "    \"CONTENT_PROXY_BASE\": \"\",\n"
+              "    \"EXTERNAL_TORRENT_BLOCKLIST_URL\": \"\",\n"
+              "    \"CACHE_DURATION\": \"\",\n"
+              "    \"REQUEST_TIMEOUT\": \"\",\n"
+              "    \"EXTERNAL_TORRENT_BLOCKLIST_TTL\": \"\"\n"
+              "}");
+    EXPECT_EQ(read_bytes(paths_.blacklist_file), "[]");
+    for (const std::string_view key : kApiKeyNames) {
+        EXPECT_EQ(store_.read(key).status, CredentialStatus::not_found) << key;
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, MessageKind::information);
+    EXPECT_EQ(messages_[0].title, "Deploy Completato");
+    EXPECT_EQ(messages_[0].text,
+              "L'intera suite Tavrion \xC3\xA8 stata aggiornata con le nuove regole aziendali in "
+              "produzione.");
+    EXPECT_EQ(shown_page(), QStringLiteral("dashboard"));
+}
+
+TEST_F(PanelTest, AKeyInTheDocumentIsShownMaskedAndMovesIntoTheStore) {
+    write_bytes(paths_.settings_file, R"({"GOOGLE_SAFE_BROWSE_API": "legacy-key", "OTHER": 1})");
+    open();
+    QLineEdit* key = field("GOOGLE_SAFE_BROWSE_API");
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(key->text(), QStringLiteral("legacy-key"));
+    EXPECT_FALSE(key->displayText().contains(QStringLiteral("legacy")));
+    for (const char* other : {"GOOGLE_AI_KEY", "VIRUSTOTAL_API", "URLHAUS_AUTH_KEY"}) {
+        EXPECT_EQ(field(other)->echoMode(), QLineEdit::Password) << other;
+    }
+
+    click("apply_button");
+    const auto stored = store_.read(storage::kGoogleSafeBrowseKey);
+    EXPECT_EQ(stored.status, CredentialStatus::found) << stored.reason;
+    EXPECT_EQ(stored.value, "legacy-key");
+    EXPECT_FALSE(settings().contains("GOOGLE_SAFE_BROWSE_API"));
+    EXPECT_EQ(settings().begin().key(), "OTHER");  // members the form does not show stay in place
+    EXPECT_EQ(read_bytes(paths_.settings_file).find("legacy-key"), std::string::npos);
+}
+
+TEST_F(PanelTest, TheStoreEntryWinsAndAnEmptiedKeyFieldDeletesIt) {
+    ASSERT_TRUE(store_.write(storage::kUrlhausAuthKey, "store-key").done);
+    write_bytes(paths_.settings_file, R"({"URLHAUS_AUTH_KEY": "document-key"})");
+    open();
+    EXPECT_EQ(field("URLHAUS_AUTH_KEY")->text(), QStringLiteral("store-key"));
+
+    field("URLHAUS_AUTH_KEY")->clear();
+    field("VIRUSTOTAL_API")->setText(QStringLiteral("0123"));
+    click("apply_button");
+    EXPECT_EQ(store_.read(storage::kUrlhausAuthKey).status, CredentialStatus::not_found);
+    EXPECT_EQ(store_.read(storage::kVirusTotalKey).value, "0123");  // digits stay a text
+    EXPECT_FALSE(settings().contains("URLHAUS_AUTH_KEY"));
+    EXPECT_FALSE(settings().contains("VIRUSTOTAL_API"));
+}
+
+TEST_F(PanelTest, AnUnreachableStoreShowsAnErrorAndKeepsKeysOutOfTheDocument) {
+    testing::FakeKeyStore unreachable;
+    unreachable.reachable = false;
+    open(unreachable.access());
+    field("GOOGLE_AI_KEY")->setText(QStringLiteral("typed-secret"));
+    field("ABUSEIPDB_API")->setText(QStringLiteral("https://api.abuseipdb.com/"));
+    add("written.example");
+    click("apply_button");
+
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0].kind, MessageKind::error);
+    EXPECT_NE(messages_[0].text.find("non sono state salvate"), std::string::npos);
+    EXPECT_EQ(messages_[1].title, "Deploy Completato");  // the confirmation still follows
+    for (const ShownMessage& message : messages_) {
+        EXPECT_EQ(message.text.find("typed-secret"), std::string::npos);
+    }
+    EXPECT_EQ(read_bytes(paths_.settings_file).find("typed-secret"), std::string::npos);
+    EXPECT_FALSE(settings().contains("GOOGLE_AI_KEY"));
+    EXPECT_EQ(settings()["ABUSEIPDB_API"], "https://api.abuseipdb.com/");  // the rest is written
+    EXPECT_EQ(blacklist(), storage::Json::parse(R"(["written.example"])"));
+}
+
+TEST_F(PanelTest, EachNavigationButtonShowsItsPageOnly) {
+    open();
+    for (const char* page : kPageIds) {
+        SCOPED_TRACE(page);
+        click(("nav_" + std::string(page)).c_str());
+        EXPECT_EQ(shown_page(), QString::fromLatin1(page));
+        for (const char* other : kPageIds) {
+            EXPECT_EQ(find<QWidget>(other)->isVisible(), std::string_view(other) == page) << other;
+        }
+    }
+}
+
+TEST_F(PanelTest, TheDashboardCountIsFixedAtStart) {
+    write_bytes(paths_.blacklist_file, R"(["a.com", "b.com"])");
+    open();
+    add("c.com");
+    list()->setCurrentRow(0);
+    click("remove_button");
+    click("apply_button");
+    EXPECT_EQ(blacklist().size(), 2u);
+    EXPECT_EQ(find<QLabel>("blacklist_count")->text(), QStringLiteral("2"));
+}
+
+TEST_F(PanelTest, ComboBoxesOfferTheirChoicesAndStoreTypedTextsByTheTypingRule) {
+    open();
+    auto* timeout = find<QComboBox>("REQUEST_TIMEOUT");
+    ASSERT_TRUE(timeout->isEditable());
+    EXPECT_EQ(timeout->count(), 3);
+    EXPECT_EQ(find<QComboBox>("CACHE_DURATION")->itemText(3), QStringLiteral("0"));
+    EXPECT_EQ(find<QComboBox>("EXTERNAL_TORRENT_BLOCKLIST_TTL")->itemText(1),
+              QStringLiteral("604800000"));
+
+    click("nav_network");
+    QTest::keyClicks(timeout->lineEdit(), QStringLiteral("1500"));
+    find<QComboBox>("CACHE_DURATION")->lineEdit()->setText(QStringLiteral("1h"));
+    auto* ttl = find<QComboBox>("EXTERNAL_TORRENT_BLOCKLIST_TTL");
+    ttl->setCurrentIndex(1);
+    click("apply_button");
+    EXPECT_EQ(settings()["REQUEST_TIMEOUT"], 1500);
+    EXPECT_TRUE(settings()["REQUEST_TIMEOUT"].is_number_integer());
+    EXPECT_EQ(settings()["CACHE_DURATION"], "1h");
+    EXPECT_EQ(settings()["EXTERNAL_TORRENT_BLOCKLIST_TTL"], 604800000);
+    EXPECT_EQ(timeout->count(), 3);  // a typed value is not added to the choices
+}
+
+TEST_F(PanelTest, DocumentValuesAreShownAsTextAndWrittenBackByTheTypingRule) {
+    write_bytes(paths_.settings_file, R"({
+        "KEEP": [1],
+        "AI_SCORE_PENALTIES": {"NO_HTTPS": "40", "LONG_URL": 12.5, "SHORTENER": true,
+                               "MALICIOUS_DB": null},
+        "CACHE_DURATION": {"HOURS": 1},
+        "REQUEST_TIMEOUT": -5,
+        "CONTENT_PROXY_BASE": {"deep": {"x": 1}}})");
+    open();
+    EXPECT_EQ(field("AI_SCORE_PENALTIES.NO_HTTPS")->text(), QStringLiteral("40"));
+    EXPECT_EQ(field("AI_SCORE_PENALTIES.LONG_URL")->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(field("AI_SCORE_PENALTIES.SHORTENER")->text(), QStringLiteral("true"));
+    EXPECT_EQ(field("AI_SCORE_PENALTIES.MALICIOUS_DB")->text(), QStringLiteral("null"));
+    EXPECT_EQ(find<QComboBox>("CACHE_DURATION")->currentText(), QString());  // flattened away
+    EXPECT_EQ(find<QComboBox>("REQUEST_TIMEOUT")->currentText(), QStringLiteral("-5"));
+    EXPECT_EQ(field("CONTENT_PROXY_BASE")->text(), QString());
+
+    click("apply_button");
+    const storage::Json written = settings();
+    EXPECT_EQ(written.begin().key(), "KEEP");
+    EXPECT_EQ(written["KEEP"], storage::Json::parse("[1]"));
+    EXPECT_EQ(
+        written["AI_SCORE_PENALTIES"],
+        storage::Json::parse(
+            R"({"NO_HTTPS": 40, "LONG_URL": "12.5", "SHORTENER": "true", "MALICIOUS_DB": "null"})"));
+    EXPECT_EQ(written["CACHE_DURATION"], "");
+    EXPECT_EQ(written["REQUEST_TIMEOUT"], "-5");
+}
+
+TEST_F(PanelTest, AddWithABlankFieldStartsTheManagerWithoutArguments) {
+    write_bytes(paths_.blacklist_file, R"(["a.com"])");
+    open();
+    add(" \t ");
+    EXPECT_EQ(manager_starts(1), std::vector<std::string>{"0"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"a.com"});
+    EXPECT_EQ(entry()->text(), QStringLiteral(" \t "));
+    EXPECT_EQ(read_bytes(paths_.blacklist_file), R"(["a.com"])");
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PanelTest, AManagerThatCannotStartShowsNothing) {
+    std::filesystem::remove(program_folder_ / "tavrion_manager");
+    open();
+    add("");
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(read_bytes(paths_.blacklist_file), "[]");
+}
+
+TEST_F(PanelTest, AddOfAWebAddressListsAndWritesItsLowerCaseHost) {
+    write_bytes(paths_.blacklist_file, R"(["a.com", {"pattern": "casino"}])");
+    open();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.com", R"({"pattern": "casino"})"}));
+    add("  HTTPS://WWW.Example.COM:8443/Login?next=1  ");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.com", R"({"pattern": "casino"})",
+                                                  "www.example.com:8443"}));
+    EXPECT_EQ(entry()->text(), QString());
+    EXPECT_EQ(blacklist(),
+              storage::Json::parse(R"(["a.com", {"pattern": "casino"}, "www.example.com:8443"])"));
+}
+
+TEST_F(PanelTest, DuplicatesAndEmptyHostsChangeNothing) {
+    write_bytes(paths_.blacklist_file, R"(["a.com"])");
+    open();
+    write_bytes(paths_.blacklist_file, R"(["a.com", "other.com"])");  // another program's entry
+    const std::string before = read_bytes(paths_.blacklist_file);
+    for (const char* typed : {"A.com ", "http://a.com/x", "other.com", "https://"}) {
+        SCOPED_TRACE(typed);
+        add(typed);
+        EXPECT_EQ(entry()->text(), QString::fromUtf8(typed));  // the field keeps its text
+        EXPECT_EQ(listed(), std::vector<std::string>{"a.com"});
+        EXPECT_EQ(read_bytes(paths_.blacklist_file), before);
+    }
+    add("");  // the only start of the manager
+    EXPECT_EQ(manager_starts(1), std::vector<std::string>{"0"});
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PanelTest, RemoveNeedsASelection) {
+    write_bytes(paths_.blacklist_file, R"(["a.com", "b.com"])");
+    open();
+    click("remove_button");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.com", "b.com"}));
+    EXPECT_EQ(read_bytes(paths_.blacklist_file), R"(["a.com", "b.com"])");
+    EXPECT_TRUE(messages_.empty());
+
+    list()->setCurrentRow(1);
+    click("remove_button");
+    EXPECT_EQ(listed(), std::vector<std::string>{"a.com"});
+    EXPECT_EQ(blacklist(), storage::Json::parse(R"(["a.com"])"));
+}
+
+TEST_F(PanelTest, EntriesAnotherProgramAddsMeanwhileSurviveAddRemoveAndApply) {
+    write_bytes(paths_.blacklist_file, R"(["a.com"])");
+    open();
+    write_bytes(paths_.blacklist_file, R"(["a.com", "first.com"])");
+    add("b.com");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.com", "first.com", "b.com"}));
+
+    write_bytes(paths_.blacklist_file, R"(["a.com", "first.com", "b.com", "second.com"])");
+    list()->setCurrentRow(0);
+    click("remove_button");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"first.com", "b.com", "second.com"}));
+
+    // The other program writes its stale copy back, with "a.com" and one more.
+    write_bytes(paths_.blacklist_file,
+                R"(["a.com", "first.com", "b.com", "second.com", "third.com"])");
+    click("apply_button");
+    EXPECT_EQ(blacklist(),
+              storage::Json::parse(R"(["first.com", "b.com", "second.com", "third.com"])"));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"first.com", "b.com", "second.com", "third.com"}));
+}
+
+}  // namespace
+}  // namespace tavrion::control_panel
