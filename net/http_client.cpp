@@ -171,7 +171,21 @@ class Transfer {
     curl_off_t received_ = 0;
 };
 
+// libcurl would guess a scheme for an address without one; a request goes
+// only to an address that names its scheme.
+std::string url_error(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    const CURLUcode outcome = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+    if (outcome == CURLUE_OK) {
+        return {};
+    }
+    return std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)) + ": " + curl_url_strerror(outcome);
+}
+
 HttpResult Transfer::run() {
+    if (std::string error = url_error(request_.url); !error.empty()) {
+        return {std::nullopt, error};
+    }
     if (!easy_ || !configure()) {
         return {std::nullopt, setup_error_.empty() ? "cannot start a transfer" : setup_error_};
     }

@@ -1,11 +1,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "net/platform/socket_system.h"
@@ -46,7 +46,7 @@ int last_error() {
 }
 
 std::string error_text(int code) {
-    return std::strerror(code);
+    return std::system_category().message(code);
 }
 
 int timed_out_error() {

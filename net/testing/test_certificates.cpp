@@ -153,7 +153,7 @@ std::chrono::system_clock::time_point days_ago(int days) {
 }
 
 TestCertificateAuthority::TestCertificateAuthority(std::filesystem::path folder,
-                                                   std::string name_stem,
+                                                   std::string_view name_stem,
                                                    std::vector<NameAttribute> name)
     : folder_(std::move(folder)), name_(std::move(name)), key_(make_key()) {
     const auto now = std::chrono::system_clock::now();
@@ -165,7 +165,7 @@ TestCertificateAuthority::TestCertificateAuthority(std::filesystem::path folder,
     add_extension(certificate, certificate, NID_key_usage, "critical,keyCertSign,cRLSign");
     add_extension(certificate, certificate, NID_subject_key_identifier, "hash");
     sign(certificate, key_.get());
-    certificate_file_ = folder_ / (name_stem + "-ca.pem");
+    certificate_file_ = folder_ / (std::string(name_stem) + "-ca.pem");
     write_certificate(certificate_file_, certificate);
 }
 

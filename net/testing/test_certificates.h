@@ -63,7 +63,7 @@ class TestCertificateAuthority {
   public:
     // Creates the key and the self-signed authority certificate (valid from a
     // year ago for ten years) and writes it to `folder`/`name_stem`-ca.pem.
-    TestCertificateAuthority(std::filesystem::path folder, std::string name_stem,
+    TestCertificateAuthority(std::filesystem::path folder, std::string_view name_stem,
                              std::vector<NameAttribute> name);
 
     const std::filesystem::path& certificate_file() const { return certificate_file_; }

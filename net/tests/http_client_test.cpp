@@ -248,6 +248,11 @@ TEST_F(HttpClientTest, FailuresCarryLibcurlsWords) {
              {&client_, https_.url("/status/200", "127.0.0.2"), "Couldn't connect to server"},
              {&client_, "ftp://127.0.0.1/", "Unsupported protocol"},
              {&client_, "http://exa mple.com/", "URL using bad/illegal format or missing URL"},
+             // No guessed scheme: these must not become http requests.
+             {&client_, "localhost/status/200",
+              "URL using bad/illegal format or missing URL: Bad scheme"},
+             {&client_, "localhost:" + std::to_string(http_.port()) + "/status/200",
+              "URL using bad/illegal format or missing URL: Unsupported URL scheme"},
          }) {
         SCOPED_TRACE(row.url);
         const HttpResult result = row.client->perform({.url = row.url});
