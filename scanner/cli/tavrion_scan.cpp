@@ -15,6 +15,7 @@
 
 #include "scanner/cli/scan_command_line.h"
 #include "scanner/cli/scan_outcome.h"
+#include "scanner/cli/terminal_text.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
@@ -42,7 +43,7 @@ public:
     // every line carries the prefix.
     void write_log(const std::string& prefix, const std::string& message) {
         std::string text = prefix + "> ";
-        for (const char c : message) {
+        for (const char c : scanner::cli::terminal_safe(message)) {
             text += c;
             if (c == '\n') {
                 text += prefix;
@@ -153,8 +154,10 @@ int run(const ScanCommand& command) {
             if (!scanner::cli::is_trusted(outcome)) {
                 all_trusted = false;
             }
-            std::string text = command.json ? scanner::cli::json_line(outcome) + "\n"
-                                            : scanner::cli::summary_text(outcome);
+            // JSON escapes every control character by itself.
+            std::string text =
+                command.json ? scanner::cli::json_line(outcome) + "\n"
+                             : scanner::cli::terminal_safe(scanner::cli::summary_text(outcome));
             if (!command.json && index + 1 < count) {
                 text += "\n";
             }
@@ -183,7 +186,7 @@ int main(int argc, char** argv) {
         return kAllTrusted;
     }
     if (const auto* error = std::get_if<scanner::cli::UsageError>(&parsed)) {
-        std::cerr << error->message << '\n';
+        std::cerr << scanner::cli::terminal_safe(error->message) << '\n';
         return kUsageError;
     }
     // The credential store needs a Qt application object; no event loop runs.

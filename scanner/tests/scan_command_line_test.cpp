@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "scanner/cli/scan_outcome.h"
+#include "scanner/cli/terminal_text.h"
 #include "storage/json_document.h"
 
 namespace tavrion::scanner::cli {
@@ -134,6 +135,25 @@ TEST(ScanOutcomeText, OnlyACompletedScanOfEightyOrMoreIsTrusted) {
     outcome.ending = Ending::unreachable;
     outcome.score.reset();
     EXPECT_FALSE(is_trusted(outcome));
+}
+
+TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"riga 1\n\triga è 2", "riga 1\n\triga è 2"},
+        {"evil\x1b[2J.example", "evil\\x1b[2J.example"},
+        {"a\rb\x07" "c\x7f", "a\\x0db\\x07c\\x7f"},
+        {"csi\xc2\x9b" "31m", "csi\\u009b31m"},
+        {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},
+        {"lone lead \xc2", "lone lead \xc2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(terminal_safe(c.text), c.shown);
+    }
 }
 
 }  // namespace

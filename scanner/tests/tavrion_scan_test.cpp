@@ -194,6 +194,11 @@ TEST_F(TavrionScan, UsageErrorsAndHelp) {
     const ProgramRun bad_jobs = run({"--jobs", "zero", "a.example"});
     EXPECT_EQ(bad_jobs.status, 2);
 
+    // What the user typed reaches the terminal without its control characters.
+    const ProgramRun hostile = run({"--x\x1b]0;pwned\x07"});
+    EXPECT_EQ(hostile.status, 2);
+    EXPECT_THAT(hostile.err, HasSubstr("Opzione sconosciuta: --x\\x1b]0;pwned\\x07\n"));
+
     const ProgramRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, StartsWith("Uso: tavrion_scan [--json] [--no-feeds] [--jobs N] URL..."));

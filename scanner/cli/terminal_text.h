@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrion::scanner::cli {
+
+// Text on its way to a terminal. URLs, host names and server banners come from
+// outside; a control character among them could move the cursor, rewrite
+// earlier lines or retitle the window. Every control character but the line
+// break and the tab (C0, DEL and, UTF-8 encoded, C1) is written as a visible
+// escape instead: "\x1b", "\x7f", "\u009b".
+std::string terminal_safe(std::string_view text);
+
+}  // namespace tavrion::scanner::cli
