@@ -8,7 +8,7 @@ namespace tavrion::control_panel {
 namespace {
 
 constexpr const char* kUnknownAtStartReason =
-    "the credential store could not be read when the panel started";
+    "l'archivio non era raggiungibile all'avvio del pannello";
 
 void erase_member(Json& settings, std::string_view key) {
     if (settings.is_object()) {

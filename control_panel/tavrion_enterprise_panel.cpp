@@ -45,6 +45,34 @@ constexpr int kMinimumHeight = 600;
 constexpr int kSidebarWidth = 250;
 constexpr int kLabelColumnWidth = 300;
 constexpr int kDescriptionWrapWidth = 280;
+constexpr int kSeparatorHeight = 1;
+constexpr int kHeaderLineHeight = 2;
+
+// Outer margins and inner paddings in pixels, horizontal and vertical.
+struct Gap {
+    int x;
+    int y;
+};
+constexpr Gap kContentMargin{20, 20};
+constexpr Gap kLogoPadding{20, 20};
+constexpr Gap kSeparatorMargin{20, 10};
+constexpr Gap kNavButtonMargin{10, 2};
+constexpr Gap kApplyButtonMargin{20, 20};
+constexpr Gap kPagePadding{30, 25};  // keeps the texts off the content area's edges
+constexpr Gap kCardRowMargin{0, 10};
+constexpr Gap kCardMargin{10, 0};
+constexpr Gap kCardPadding{20, 20};
+constexpr Gap kFormRowMargin{0, 10};
+constexpr Gap kFieldMargin{20, 0};
+constexpr Gap kListRowMargin{0, 5};
+constexpr Gap kControlRowMargin{0, 15};
+constexpr Gap kAddButtonMargin{5, 0};
+// Space below the page title, the page description and the header line, and
+// above a field description.
+constexpr int kTitleGap = 5;
+constexpr int kDescriptionGap = 20;
+constexpr int kHeaderLineGap = 20;
+constexpr int kFieldDescriptionGap = 2;
 
 constexpr const char* kManagerProgram = "tavrion_manager" TAVRION_EXECUTABLE_SUFFIX;
 constexpr const char* kNavBullet = "\u2022  ";
@@ -176,8 +204,8 @@ Widget* styled(Widget* widget, const char* style_name) {
     return widget;
 }
 
-QLabel* label(const QString& text, const char* style_name, QWidget* parent = nullptr) {
-    return styled(new QLabel(text, parent), style_name);
+QLabel* label(const QString& text, const char* style_name) {
+    return styled(new QLabel(text), style_name);
 }
 
 QFrame* line(int height, const char* style_name) {
@@ -187,10 +215,9 @@ QFrame* line(int height, const char* style_name) {
 }
 
 // Adds `widget` with outer margins, like a packed widget with padx and pady.
-void add_with_margins(QBoxLayout* layout, QWidget* widget, int horizontal, int vertical,
-                      int stretch = 0) {
+void add_with_margins(QBoxLayout* layout, QWidget* widget, Gap margin, int stretch = 0) {
     auto* margins = new QHBoxLayout;
-    margins->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    margins->setContentsMargins(margin.x, margin.y, margin.x, margin.y);
     margins->addWidget(widget);
     layout->addLayout(margins, stretch);
 }
@@ -279,8 +306,7 @@ void TavrionEnterprisePanel::_build_layout() {
 
     main_content_ = styled(new QStackedWidget, style::kMain);
     main_content_->setObjectName(QStringLiteral("main_content"));
-    constexpr int kContentMargin = 20;
-    add_with_margins(columns, main_content_, kContentMargin, kContentMargin, 1);
+    add_with_margins(columns, main_content_, kContentMargin, 1);
     root_.setCentralWidget(container);
 
     for (const PageSpec& spec : kPages) {
@@ -303,15 +329,12 @@ QWidget* TavrionEnterprisePanel::build_sidebar() {
 
     auto* logo = styled(new QFrame, style::kSidebar);
     auto* logo_lines = bare_layout<QVBoxLayout>(logo);
-    constexpr int kLogoPadding = 20;
-    logo_lines->setContentsMargins(kLogoPadding, kLogoPadding, kLogoPadding, kLogoPadding);
+    logo_lines->setContentsMargins(kLogoPadding.x, kLogoPadding.y, kLogoPadding.x, kLogoPadding.y);
     logo_lines->addWidget(label(QStringLiteral("TAVRION"), style::kHeader));
     logo_lines->addWidget(label(QStringLiteral("Enterprise Suite"), style::kSubHeader));
     stack->addWidget(logo);
 
-    constexpr int kSeparatorMarginX = 20;
-    constexpr int kSeparatorMarginY = 10;
-    add_with_margins(stack, line(1, style::kSeparator), kSeparatorMarginX, kSeparatorMarginY);
+    add_with_margins(stack, line(kSeparatorHeight, style::kSeparator), kSeparatorMargin);
     for (const PageSpec& spec : kPages) {
         auto* button =
             styled(new QPushButton(text_of(kNavBullet) + text_of(spec.nav_label)), style::kNav);
@@ -320,31 +343,28 @@ QWidget* TavrionEnterprisePanel::build_sidebar() {
         const std::string page_id = spec.id;
         QObject::connect(button, &QPushButton::clicked, button,
                          [this, page_id] { show_frame(page_id); });
-        add_with_margins(stack, button, 10, 2);
+        add_with_margins(stack, button, kNavButtonMargin);
     }
-    add_with_margins(stack, line(1, style::kSeparator), kSeparatorMarginX, kSeparatorMarginY);
+    add_with_margins(stack, line(kSeparatorHeight, style::kSeparator), kSeparatorMargin);
     stack->addStretch(1);
 
     auto* apply = plain_button("💾 Applica Tutto", style::kApplyButton);
     apply->setCursor(Qt::PointingHandCursor);
     QObject::connect(apply, &QPushButton::clicked, apply, [this] { save_all_settings(); });
-    add_with_margins(stack, apply, 20, 20);
+    add_with_margins(stack, apply, kApplyButtonMargin);
     return sidebar;
 }
 
 QFrame* TavrionEnterprisePanel::_create_page(const QString& title, const QString& description) {
     auto* page = styled(new QFrame, style::kMain);
     auto* stack = bare_layout<QVBoxLayout>(page);
-    // Keeps the texts off the edges of the content area.
-    constexpr int kPagePaddingX = 30;
-    constexpr int kPagePaddingY = 25;
-    stack->setContentsMargins(kPagePaddingX, kPagePaddingY, kPagePaddingX, kPagePaddingY);
+    stack->setContentsMargins(kPagePadding.x, kPagePadding.y, kPagePadding.x, kPagePadding.y);
     stack->addWidget(label(title, style::kContentTitle));
-    stack->addSpacing(5);
+    stack->addSpacing(kTitleGap);
     stack->addWidget(label(description, style::kContentDesc));
-    stack->addSpacing(20);
-    stack->addWidget(line(2, style::kHeaderLine));
-    stack->addSpacing(20);
+    stack->addSpacing(kDescriptionGap);
+    stack->addWidget(line(kHeaderLineHeight, style::kHeaderLine));
+    stack->addSpacing(kHeaderLineGap);
     main_content_->addWidget(page);
     return page;
 }
@@ -359,8 +379,7 @@ void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
         // The three cards share the width equally, whatever their texts.
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* lines = bare_layout<QVBoxLayout>(card);
-        constexpr int kCardPadding = 20;
-        lines->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+        lines->setContentsMargins(kCardPadding.x, kCardPadding.y, kCardPadding.x, kCardPadding.y);
         auto* value_label =
             label(spec.value != nullptr ? text_of(spec.value) : QString::number(entries),
                   style::kCardValue);
@@ -373,10 +392,10 @@ void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
         caption->setAlignment(Qt::AlignCenter);
         lines->addWidget(value_label);
         lines->addWidget(caption);
-        add_with_margins(cards, card, 10, 0, 1);
+        add_with_margins(cards, card, kCardMargin, 1);
     }
     auto* stack = static_cast<QVBoxLayout*>(page->layout());
-    add_with_margins(stack, row, 0, 10);
+    add_with_margins(stack, row, kCardRowMargin);
     stack->addStretch(1);
 }
 
@@ -410,7 +429,7 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
     auto* label_lines = bare_layout<QVBoxLayout>(label_column);
     label_lines->addWidget(label(text_of(field.label), style::kField));
     if (with_description && field.description != nullptr) {
-        label_lines->addSpacing(2);
+        label_lines->addSpacing(kFieldDescriptionGap);
         auto* description = label(text_of(field.description), style::kFieldDescription);
         description->setWordWrap(true);
         description->setMaximumWidth(kDescriptionWrapWidth);
@@ -437,12 +456,10 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
         editor = input.line_edit;
     }
     editor->setObjectName(text_of(field.key));
-    constexpr int kFieldMargin = 20;
-    add_with_margins(cells, editor, kFieldMargin, 0, 1);
+    add_with_margins(cells, editor, kFieldMargin, 1);
     inputs_.push_back(std::move(input));
 
-    constexpr int kRowMargin = 10;
-    add_with_margins(static_cast<QVBoxLayout*>(form->layout()), row, 0, kRowMargin);
+    add_with_margins(static_cast<QVBoxLayout*>(form->layout()), row, kFormRowMargin);
 }
 
 void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
@@ -456,7 +473,7 @@ void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
     blacklist_listbox_->setSelectionMode(QAbstractItemView::SingleSelection);
     blacklist_listbox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_cells->addWidget(blacklist_listbox_);
-    add_with_margins(stack, list_row, 0, 5, 1);
+    add_with_margins(stack, list_row, kListRowMargin, 1);
 
     auto* controls = styled(new QFrame, style::kMain);
     auto* control_cells = bare_layout<QHBoxLayout>(controls);
@@ -466,12 +483,12 @@ void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
 
     auto* add = plain_button("Aggiungi...", style::kAddButton);
     QObject::connect(add, &QPushButton::clicked, add, [this] { add_blacklist_item(); });
-    add_with_margins(control_cells, add, 5, 0);
+    add_with_margins(control_cells, add, kAddButtonMargin);
 
     auto* remove = plain_button("Rimuovi Selezionato", style::kRemoveButton);
     QObject::connect(remove, &QPushButton::clicked, remove, [this] { remove_blacklist_item(); });
     control_cells->addWidget(remove);
-    add_with_margins(stack, controls, 0, 15);
+    add_with_margins(stack, controls, kControlRowMargin);
 }
 
 void TavrionEnterprisePanel::_load_settings_data() {
@@ -569,9 +586,13 @@ void TavrionEnterprisePanel::show_frame(std::string_view page_id) {
 }
 
 void TavrionEnterprisePanel::start_blacklist_manager() const {
-    // The absolute path of the program beside this one: never a PATH lookup.
-    // A program that cannot be started shows nothing.
-    QProcess::startDetached(path_text(options_.program_folder / kManagerProgram), {});
+    // The absolute path of the program beside this one, never a PATH lookup:
+    // a folder that could not be found starts nothing. A program that cannot
+    // be started shows nothing either.
+    const auto program = options_.program_folder / kManagerProgram;
+    if (program.is_absolute()) {
+        QProcess::startDetached(path_text(program), {});
+    }
 }
 
 void TavrionEnterprisePanel::present(MessageKind kind, const QString& title,
