@@ -172,6 +172,20 @@ TlsCertificate describe(const X509* certificate) {
             utc_instant(X509_get0_notBefore(certificate))};
 }
 
+// The handshake and the certificate it verified.
+TlsProbeResult finish_handshake(SSL* session, const platform::Socket& socket,
+                                milliseconds timeout) {
+    if (std::string error = handshake(session, socket, timeout); !error.empty()) {
+        return {std::nullopt, error};
+    }
+    const Certificate peer(SSL_get1_peer_certificate(session));
+    if (!peer) {
+        return {std::nullopt, "the server sent no certificate"};
+    }
+    SSL_shutdown(session);  // one close_notify, without waiting for the answer
+    return {describe(peer.get()), {}};
+}
+
 }  // namespace
 
 TlsProbe::TlsProbe(TlsProbeOptions options) : options_(std::move(options)) {}
@@ -192,15 +206,10 @@ TlsProbeResult TlsProbe::inspect(const std::string& host, unsigned short port,
         SSL_set_fd(session.get(), static_cast<int>(connection.socket.handle())) != 1) {
         return {std::nullopt, openssl_error("cannot prepare the TLS handshake")};
     }
-    if (std::string error = handshake(session.get(), connection.socket, timeout); !error.empty()) {
-        return {std::nullopt, error};
-    }
-    const Certificate peer(SSL_get1_peer_certificate(session.get()));
-    if (!peer) {
-        return {std::nullopt, "the server sent no certificate"};
-    }
-    TlsProbeResult result{describe(peer.get()), {}};
-    SSL_shutdown(session.get());  // one close_notify, without waiting for the answer
+    // OpenSSL writes to the socket with plain write calls.
+    TlsProbeResult result;
+    platform::run_without_broken_pipe_signal(
+        [&] { result = finish_handshake(session.get(), connection.socket, timeout); });
     ERR_clear_error();
     return result;
 }

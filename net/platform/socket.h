@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,12 @@ Ipv4Address resolve_ipv4(const std::string& host);
 // IPv6 address.
 bool is_ipv4_literal(const std::string& text);
 bool is_ipv6_literal(const std::string& text);
+
+// Runs `work` (such as OpenSSL's reads and writes on a socket of this
+// layer) so that writing to a peer that has gone cannot end the program with
+// a broken-pipe signal, on the platforms that have one; the signal is kept
+// away from this thread only, and only while `work` runs.
+void run_without_broken_pipe_signal(const std::function<void()>& work);
 
 // A listening socket on 127.0.0.1 with a port chosen by the system, for
 // in-process test servers.

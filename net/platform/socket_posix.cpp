@@ -4,10 +4,13 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
 
+#include "net/platform/socket.h"
 #include "net/platform/socket_system.h"
 
 // POSIX sockets.
@@ -158,3 +161,33 @@ std::intptr_t accept_non_blocking(std::intptr_t listener) {
 }
 
 }  // namespace tavrion::net::platform::system
+
+namespace tavrion::net::platform {
+
+void run_without_broken_pipe_signal(const std::function<void()>& work) {
+    sigset_t broken_pipe;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &broken_pipe, &previous);
+    struct Restore {
+        const sigset_t& broken_pipe;
+        const sigset_t& previous;
+        ~Restore() {
+            if (sigismember(&previous, SIGPIPE) == 1) {
+                return;  // blocked before; whatever is pending is the caller's
+            }
+            // A signal raised meanwhile by a write of this thread is taken
+            // away before the old mask returns.
+            sigset_t pending;
+            if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+                int taken = 0;
+                sigwait(&broken_pipe, &taken);
+            }
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        }
+    } restore{broken_pipe, previous};
+    work();
+}
+
+}  // namespace tavrion::net::platform

@@ -11,6 +11,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "net/platform/socket.h"
 #include "net/platform/socket_system.h"
 
 // Winsock 2. Every entry point that can be the first socket call of the
@@ -195,3 +196,12 @@ std::intptr_t accept_non_blocking(std::intptr_t listener) {
 }
 
 }  // namespace tavrion::net::platform::system
+
+namespace tavrion::net::platform {
+
+// Winsock has no broken-pipe signal: a write to a peer that has gone fails.
+void run_without_broken_pipe_signal(const std::function<void()>& work) {
+    work();
+}
+
+}  // namespace tavrion::net::platform

@@ -1,5 +1,6 @@
 #include "net/testing/test_http_server.h"
 
+#include <csignal>
 #include <stdexcept>
 
 namespace tavrion::net::testing {
@@ -8,6 +9,14 @@ namespace {
 // Short keep-alive and read limits, so that a stop never waits long for an
 // idle connection.
 constexpr std::chrono::seconds idle_connection_limit{1};
+
+// httplib writes TLS records with plain write calls: a client that leaves
+// in the middle of a response must not end the test program.
+void ignore_broken_pipe_signal() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 void configure(httplib::Server& server) {
     server.set_keep_alive_timeout(idle_connection_limit.count());
@@ -27,6 +36,7 @@ TestHttpServer::TestHttpServer(const CertificateFiles& certificate)
     : server_(std::make_unique<httplib::SSLServer>(certificate.certificate.string().c_str(),
                                                    certificate.private_key.string().c_str())),
       https_(true) {
+    ignore_broken_pipe_signal();
     if (!server_->is_valid()) {
         throw std::runtime_error("test HTTPS server: cannot load " +
                                  certificate.certificate.string());
