@@ -56,21 +56,6 @@ std::string penalty_suffix(int penalty) {
     return " (Penalità: -" + std::to_string(penalty) + ")";
 }
 
-bool is_private_address(std::string_view address) {
-    return std::ranges::any_of(
-        kPrivatePrefixes, [&](std::string_view prefix) { return address.starts_with(prefix); });
-}
-
-bool is_known_redirector(std::string_view domain) {
-    return std::ranges::any_of(kKnownRedirectors, [&](std::string_view entry) {
-        if (domain == entry) {
-            return true;
-        }
-        return domain.size() > entry.size() && domain.ends_with(entry) &&
-               domain[domain.size() - entry.size() - 1] == '.';
-    });
-}
-
 bool has_trusted_issuer(const net::TlsCertificate& certificate) {
     return std::ranges::any_of(certificate.issuer, [](const net::NameAttribute& attribute) {
         return std::ranges::any_of(kTrustedCas, [&](std::string_view name) {
@@ -98,6 +83,18 @@ long long age_in_days(std::chrono::system_clock::time_point not_before) {
 }
 
 }  // namespace
+
+bool is_private_address(std::string_view ipv4) {
+    return std::ranges::any_of(kPrivatePrefixes,
+                               [&](std::string_view prefix) { return ipv4.starts_with(prefix); });
+}
+
+bool is_known_redirector(std::string_view domain) {
+    return std::ranges::any_of(kKnownRedirectors, [&](std::string_view entry) {
+        return domain == entry || (domain.size() > entry.size() && domain.ends_with(entry) &&
+                                   domain[domain.size() - entry.size() - 1] == '.');
+    });
+}
 
 DeepSecurityCheck::DeepSecurityCheck(std::string url, std::string domain, LogSink log,
                                      DeepCheckOptions options)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,10 +22,18 @@ struct DeepCheckOptions {
     net::HttpClientOptions http;
 };
 
+// True when a dotted IPv4 address lies in the loopback range, 10.0.0.0/8 or
+// 192.168.0.0/16, the ranges that a public name should never lead to.
+bool is_private_address(std::string_view ipv4);
+
+// True when the domain is a well-known shortener or redirecting service, or
+// a sub-domain of one: for those, leaving the domain is their normal work.
+bool is_known_redirector(std::string_view domain);
+
 // The last analysis stage of a scan: IPv4 look-up with the private-address
 // rule, administrative ports, the redirect trace and the certificate age.
 class DeepSecurityCheck {
-public:
+  public:
     DeepSecurityCheck(std::string url, std::string domain, LogSink log,
                       DeepCheckOptions options = {});
 
@@ -32,7 +41,7 @@ public:
     // the trust bonus) and the Findings of this stage.
     std::pair<int, Findings> execute_all_checks();
 
-private:
+  private:
     void check_dns_infrastructure();
     void check_critical_ports();
     void trace_and_analyze_redirects();
