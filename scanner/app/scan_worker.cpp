@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "scanner/scan_pipeline.h"
+#include "scanner/scan_settings.h"
 
 namespace tavrion::scanner::app {
 namespace {
@@ -28,11 +29,6 @@ void start_worker(const ScanResources& resources, const std::string& url, const 
 }
 
 }  // namespace
-
-bool safe_browsing_key_stored(const storage::CredentialStore& credentials) {
-    const auto entry = credentials.read(storage::kGoogleSafeBrowseKey);
-    return entry.status == storage::CredentialStatus::found && !entry.value.empty();
-}
 
 ScanRunner detached_scan_runner(ScanResources resources) {
     return [resources = std::move(resources)](const std::string& url, const ScanSink& sink) {

@@ -29,7 +29,4 @@ struct ScanResources {
 // for it, and it never keeps the program alive.
 ScanRunner detached_scan_runner(ScanResources resources);
 
-// Whether the credential store holds a non-empty Safe Browsing key.
-bool safe_browsing_key_stored(const storage::CredentialStore& credentials);
-
 }  // namespace tavrion::scanner::app

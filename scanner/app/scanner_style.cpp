@@ -106,29 +106,42 @@ QTreeWidget#details_tree {
 QHeaderView::section {
     background-color: #313244;
     color: #CFCFCF;
-    font-weight: bold;
     border: none;
     border-right: 1px solid #1E1E2E;
-    padding: 4px;
+    padding: 3px 2px;
 }
 QSplitter::handle {
-    background-color: #313244;
+    background-color: #1E1E2E;
+}
+QSplitter::handle:hover, QSplitter::handle:pressed {
+    background-color: #45475A;
 }
 QScrollBar:vertical {
     background-color: #1E1E2E;
     width: 12px;
     margin: 0;
 }
-QScrollBar::handle:vertical {
+QScrollBar:horizontal {
+    background-color: #1E1E2E;
+    height: 12px;
+    margin: 0;
+}
+QScrollBar::handle {
     background-color: #45475A;
-    min-height: 24px;
     border-radius: 4px;
     margin: 2px;
 }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
+QScrollBar::handle:vertical {
+    min-height: 24px;
+}
+QScrollBar::handle:horizontal {
+    min-width: 24px;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    width: 0;
     height: 0;
 }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {
+QScrollBar::add-page, QScrollBar::sub-page {
     background: none;
 }
 )css");

@@ -21,6 +21,7 @@
 #include "desktop/window_startup.h"
 #include "scanner/app/context_menu.h"
 #include "scanner/app/scanner_style.h"
+#include "scanner/app/weighted_split.h"
 #include "scanner/verdict.h"
 #include "storage/blacklist_document.h"
 #include "storage/json_document.h"
@@ -64,7 +65,7 @@ constexpr int kVisibleFindingRows = 6;
 const QString kNoFindingName = QStringLiteral("Nessuna anomalia termica");
 const QString kNoFindingImpact = QStringLiteral("0");
 
-constexpr int kReportLines = 8;
+constexpr int kMinimumReportLines = 3;
 constexpr int kSummaryPaneWidth = 300;
 constexpr int kLogPaneWeight = 3;
 constexpr int kSummaryPaneWeight = 1;
@@ -209,6 +210,7 @@ void TavrionScannerApp::build_ui() {
     add_with_margins(*column, build_report_frame(), QMargins(20, 10, 20, 10), 1);
 
     window_->setCentralWidget(central);
+    size_text_areas();
     // The user types the address first.
     url_entry_->setFocus();
 }
@@ -286,17 +288,13 @@ QWidget* TavrionScannerApp::build_results_area() {
     details_tree_->headerItem()->setTextAlignment(kImpactColumn, Qt::AlignCenter);
     details_tree_->header()->setStretchLastSection(false);
     details_tree_->header()->setSectionsMovable(false);
-    const int row_height = details_tree_->fontMetrics().height() + 6;
-    details_tree_->setMinimumHeight(details_tree_->header()->sizeHint().height() +
-                                    kVisibleFindingRows * row_height);
     add_with_margins(*summary, details_tree_, QMargins(0, 10, 0, 10), 1);
 
     auto* summary_frame = group_frame(kSummaryCaption, 10, summary);
     split->addWidget(summary_frame);
 
     // Extra width goes to the log and the summary 3 to 1.
-    split->setStretchFactor(0, kLogPaneWeight);
-    split->setStretchFactor(1, kSummaryPaneWeight);
+    share_width_by_weight(*split, kLogPaneWeight, kSummaryPaneWeight);
     const int available = kWindowSize.width() - 40 - split->handleWidth();
     split->setSizes({available - kSummaryPaneWidth, kSummaryPaneWidth});
     return split;
@@ -305,12 +303,24 @@ QWidget* TavrionScannerApp::build_results_area() {
 QWidget* TavrionScannerApp::build_report_frame() {
     auto* column = new QVBoxLayout;
     ai_text_ = read_only_pane(QStringLiteral("ai_text"));
-    ai_text_->ensurePolished();
-    const int text_height = kReportLines * ai_text_->fontMetrics().lineSpacing() +
-                            2 * static_cast<int>(ai_text_->document()->documentMargin());
-    ai_text_->setMinimumHeight(text_height);
     column->addWidget(ai_text_);
     return group_frame(kReportCaption, 10, column);
+}
+
+void TavrionScannerApp::size_text_areas() {
+    // Measured in the fonts of the style sheet, hence after it has applied.
+    window_->ensurePolished();
+
+    // The table keeps its six rows. The report pane shows its eight lines at
+    // the window's opening size and gives way first when the window is made
+    // lower, down to a few lines, so that nothing is cut off at the minimum
+    // size.
+    const int row_height = details_tree_->fontMetrics().height() + 4;
+    details_tree_->setMinimumHeight(details_tree_->header()->sizeHint().height() +
+                                    kVisibleFindingRows * row_height +
+                                    2 * details_tree_->frameWidth());
+    ai_text_->setMinimumHeight(kMinimumReportLines * ai_text_->fontMetrics().lineSpacing() +
+                               2 * static_cast<int>(ai_text_->document()->documentMargin()));
 }
 
 void TavrionScannerApp::log(const std::string& message) {

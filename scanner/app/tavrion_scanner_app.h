@@ -72,6 +72,7 @@ class TavrionScannerApp {
     QWidget* build_target_frame();
     QWidget* build_results_area();
     QWidget* build_report_frame();
+    void size_text_areas();
     ScanRunner default_scan_runner();
 
     storage::DataPaths paths_;

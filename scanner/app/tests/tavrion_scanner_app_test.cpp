@@ -148,6 +148,41 @@ TEST_F(ScannerWindowTest, LaysOutCaptionsAndTheFindingsTable) {
     EXPECT_EQ(split.count(), 2);
 }
 
+TEST_F(ScannerWindowTest, OpeningSizeShowsSixFindingRowsAndEightReportLinesAndSplitsWidth3To1) {
+    app->window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(100, {}, "");
+
+    QTreeWidget& table = findings_table();
+    const int row_height = table.visualItemRect(table.topLevelItem(0)).height();
+    EXPECT_GE(table.viewport()->height(), 6 * row_height);
+    EXPECT_GE(report_pane().viewport()->height(), 8 * report_pane().fontMetrics().lineSpacing());
+
+    // The summary pane keeps its requested width; the log takes the rest.
+    const QList<int> widths = child<QSplitter>("results_split").sizes();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_NEAR(widths[1], 300, 10);
+    EXPECT_GT(widths[0], 2 * widths[1]);
+
+    // Made wider, the log pane gets three times the summary pane's share.
+    app->window().resize(1400, 700);
+    ASSERT_TRUE(process_events_until(
+        [&] { return child<QSplitter>("results_split").sizes()[0] > widths[0]; }));
+    const QList<int> wider = child<QSplitter>("results_split").sizes();
+    EXPECT_NEAR(wider[0] - widths[0], 3 * (wider[1] - widths[1]), 4);
+
+    // The same from wherever the user dragged the divider to.
+    auto& split = child<QSplitter>("results_split");
+    split.setSizes({600, wider[0] + wider[1] - 600});
+    const QList<int> dragged = split.sizes();
+    app->window().resize(1000, 700);
+    ASSERT_TRUE(process_events_until([&] { return split.sizes()[0] < dragged[0]; }));
+    const QList<int> narrower = split.sizes();
+    EXPECT_NEAR(dragged[0] - narrower[0], 3 * (dragged[1] - narrower[1]), 4);
+    EXPECT_EQ(narrower[0] + narrower[1], widths[0] + widths[1]);
+}
+
 TEST_F(ScannerWindowTest, BlankUrlWarnsAndKeepsThePreviousResult) {
     start(QStringLiteral("example.com"));
     scan.log("[OK] riga della scansione precedente");
