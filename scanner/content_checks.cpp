@@ -36,44 +36,15 @@ constexpr std::array<std::string_view, 10> kScamKeywords{
 constexpr std::array<std::string_view, 5> kCryptoKeywords{
     "paga in bitcoin", "solo crypto", "send btc", "wallet address", "trasferimento eth"};
 
-constexpr std::array<std::string_view, 38> kPiracyKeywords{"torrent download",
-                                                           "torrent search",
-                                                           "magnet link",
-                                                           "seeders",
-                                                           "leechers",
-                                                           "cracked version",
-                                                           "crack pc",
-                                                           "scarica gratis film",
-                                                           "limetorrents",
-                                                           "thepiratebay",
-                                                           "warez",
-                                                           "keygen",
-                                                           "serial key",
-                                                           "nulled",
-                                                           "free download full",
-                                                           "1fichier",
-                                                           "uptobox",
-                                                           "rapidgator",
-                                                           "direct download",
-                                                           "ddl",
-                                                           "bdrip",
-                                                           "web-dl",
-                                                           "webrip",
-                                                           "h264",
-                                                           "h.264",
-                                                           "x264",
-                                                           "h265",
-                                                           "h.265",
-                                                           "x265",
-                                                           "hevc",
-                                                           "xvid",
-                                                           "p2p",
-                                                           "ed2k",
-                                                           "emule",
-                                                           "release group",
-                                                           "yts",
-                                                           "1337x",
-                                                           "btdig"};
+// clang-format off
+constexpr std::array<std::string_view, 38> kPiracyKeywords{
+    "torrent download", "torrent search", "magnet link", "seeders", "leechers",
+    "cracked version", "crack pc", "scarica gratis film", "limetorrents", "thepiratebay",
+    "warez", "keygen", "serial key", "nulled", "free download full", "1fichier", "uptobox",
+    "rapidgator", "direct download", "ddl", "bdrip", "web-dl", "webrip", "h264", "h.264",
+    "x264", "h265", "h.265", "x265", "hevc", "xvid", "p2p", "ed2k", "emule", "release group",
+    "yts", "1337x", "btdig"};
+// clang-format on
 
 // Looked for as plain substrings.
 enum Marker : std::size_t {
@@ -89,16 +60,11 @@ enum Marker : std::size_t {
     kTitleOpen,
     kMarkerCount
 };
-constexpr std::array<std::string_view, kMarkerCount> kMarkers{"iframe src=",
-                                                              R"(width="0")",
-                                                              "display:none",
-                                                              "display: none",
-                                                              "eval(unescape(",
-                                                              "eval(atob(",
-                                                              "webassembly.instantiate",
-                                                              "coinhive",
-                                                              "monero",
-                                                              "<title>"};
+// clang-format off
+constexpr std::array<std::string_view, kMarkerCount> kMarkers{
+    "iframe src=", R"(width="0")", "display:none", "display: none", "eval(unescape(",
+    "eval(atob(", "webassembly.instantiate", "coinhive", "monero", "<title>"};
+// clang-format on
 constexpr std::string_view kTitleClose = "</title>";
 
 // Looked for with every space removed from them and from the page.
@@ -108,34 +74,19 @@ constexpr std::array<std::string_view, 2> kNoClickAttributes{R"(oncontextmenu="r
 constexpr std::string_view kTitleMarker = "torrent/p2p (in_title)";
 constexpr std::array<std::string_view, 2> kTitleWords{"torrent", "p2p"};
 
-constexpr int kNoLegalPenalty = 10;
-constexpr int kScamPenalty = 35;
-constexpr int kCryptoPenalty = 25;
-constexpr int kHiddenFramePenalty = 30;
-constexpr int kObfuscatedScriptPenalty = 40;
-constexpr int kMinerPenalty = 50;
-constexpr int kNoClickPenalty = 10;
-constexpr int kPiracyPenalty = 80;
-constexpr int kZeroTrustPenalty = 100;
-constexpr int kWafPenalty = 25;
-constexpr int kWafPiracyPenalty = 100;
+constexpr Points kNoLegalPenalty = 10;
+constexpr Points kScamPenalty = 35;
+constexpr Points kCryptoPenalty = 25;
+constexpr Points kHiddenFramePenalty = 30;
+constexpr Points kObfuscatedScriptPenalty = 40;
+constexpr Points kMinerPenalty = 50;
+constexpr Points kNoClickPenalty = 10;
+constexpr Points kPiracyPenalty = 80;
+constexpr Points kZeroTrustPenalty = 100;
+constexpr Points kWafPenalty = 25;
+constexpr Points kWafPiracyPenalty = 100;
 
 constexpr std::array<long, 4> kRefusalStatuses{403, 401, 503, 429};
-
-std::string penalty_suffix(int penalty) {
-    return " (Penalità: -" + std::to_string(penalty) + ")";
-}
-
-std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) {
-            out += ", ";
-        }
-        out += item;
-    }
-    return out;
-}
 
 bool contains(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
@@ -157,7 +108,6 @@ constexpr std::size_t kScamBegin = kLegalKeywords.size();
 constexpr std::size_t kCryptoBegin = kScamBegin + kScamKeywords.size();
 constexpr std::size_t kPiracyBegin = kCryptoBegin + kCryptoKeywords.size();
 constexpr std::size_t kMarkerBegin = kPiracyBegin + kPiracyKeywords.size();
-
 constexpr std::size_t kNoClickBegin = kMarkerBegin + kMarkers.size();
 
 const text::KeywordAutomaton& page_patterns() {
@@ -264,7 +214,7 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
     if (legal_count == 0) {
         tally.add(kNoLegalPenalty, {"Non-Compliance Legale", impact_of(kNoLegalPenalty)});
         log("[WARN] Impossibile trovare documentazione aziendale legale essenziale." +
-            penalty_suffix(kNoLegalPenalty));
+            penalty_note(kNoLegalPenalty));
     } else {
         log("[OK] Rilevati indicatori normativi UE o Terms & Conditions (" +
             std::to_string(legal_count) + " documenti/link trovati).");
@@ -272,14 +222,14 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
     if (evidence.scam.any()) {
         tally.add(kScamPenalty, {"Pattern Phishing/Scam", impact_of(kScamPenalty)});
         log("[CRITICAL] Il sito tenta di far leva su panico, urgenza o soldi facili (Keywords: " +
-            join(hits_in_list_order(evidence.scam, kScamKeywords)) + ")." +
-            penalty_suffix(kScamPenalty));
+            keyword_list(hits_in_list_order(evidence.scam, kScamKeywords)) + ")." +
+            penalty_note(kScamPenalty));
     }
     if (evidence.crypto.any()) {
         tally.add(kCryptoPenalty, {"Pagamenti Solo Crypto", impact_of(kCryptoPenalty)});
         log("[WARN] Metodi di pagamento opachi. Spinta al saldo via portafogli Blockchain anonime "
             "(Rischio Crypto Scam)." +
-            penalty_suffix(kCryptoPenalty));
+            penalty_note(kCryptoPenalty));
     }
     if (evidence.has(kIframe) && (evidence.has(kZeroWidth) || evidence.has(kDisplayNone) ||
                                   evidence.has(kDisplayNoneSpaced))) {
@@ -287,31 +237,31 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
                   {"IFrame/Behavioral Nascosto", impact_of(kHiddenFramePenalty)});
         log("[CRITICAL] Rilevato Frame HTML invisibile 0x0. Tecnica per fare Drive-by o Drop di "
             "malware silente all'apertura del sito." +
-            penalty_suffix(kHiddenFramePenalty));
+            penalty_note(kHiddenFramePenalty));
     }
     if (evidence.has(kEvalUnescape) || evidence.has(kEvalAtob)) {
         tally.add(kObfuscatedScriptPenalty,
                   {"JS Offuscato (Exploit)", impact_of(kObfuscatedScriptPenalty)});
         log("[CRITICAL] Codice di rendering web malevolo / Javascript Offuscato base64 o "
             "esadecimale." +
-            penalty_suffix(kObfuscatedScriptPenalty));
+            penalty_note(kObfuscatedScriptPenalty));
     }
     if (evidence.has(kWasmInstantiate) || evidence.has(kCoinhive) || evidence.has(kMonero)) {
         tally.add(kMinerPenalty, {"Moduli Browser Sospetti", impact_of(kMinerPenalty)});
         log("[CRITICAL] Componenti d'esecuzione WebAssembly malevoli rinvenuti. Possibile "
             "CPU-jacking e CryptoMining." +
-            penalty_suffix(kMinerPenalty));
+            penalty_note(kMinerPenalty));
     }
     if (evidence.no_click) {
         tally.add(kNoClickPenalty, {"Evasione Analisi (No-Click)", impact_of(kNoClickPenalty)});
         log("[WARN] Il DOM forza il blocco dell'ispezione tasto-destro e copia. Solitamente "
             "associato a truffe (Skimming) o Clone-Site." +
-            penalty_suffix(kNoClickPenalty));
+            penalty_note(kNoClickPenalty));
     }
     const std::vector<std::string> piracy_hits = piracy_hits_of(evidence);
     if (piracy_hits.size() >= 2 || (piracy_hits.size() == 1 && legal_count == 0)) {
         tally.add(kPiracyPenalty, {"Parole Chiave Pirateria Torrent", kMaxImpact});
-        log("[FATAL] Rilevate inequivocabili tracce Pirateria (" + join(piracy_hits) +
+        log("[FATAL] Rilevate inequivocabili tracce Pirateria (" + keyword_list(piracy_hits) +
             "). Assenza di scudi legali. Rischio infezione/Ransomware estremo.");
     } else if (piracy_hits.size() == 1) {
         log("[WARN] Trovate tracce isolate di termini P2P (" + piracy_hits.front() +
@@ -338,7 +288,7 @@ void report_error_status(long status, const std::vector<std::string>& found_url_
     log("[WARN] Accesso negato (HTTP " + std::to_string(status) +
         "). Il server usa difese Anti-Bot/Cloudflare per celare il contenuto agli analizzatori di "
         "sicurezza. L'assenza delle regole legali è forzosamente presunta negativa in indagine." +
-        penalty_suffix(kWafPenalty));
+        penalty_note(kWafPenalty));
     if (osint_piracy_listed || !found_url_threats.empty()) {
         tally.add(kWafPiracyPenalty, {"Hiding Pirateria dietro WAF", kMaxImpact});
         log("[FATAL] Il sito fonde URL compromessi e Cloudflare WAF estremo per coprirsi. Analisi "

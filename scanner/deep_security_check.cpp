@@ -52,10 +52,6 @@ constexpr auto kTlsTimeout = 3s;
 
 constexpr std::string_view kRedirectUserAgent = "Mozilla/5.0";
 
-std::string penalty_suffix(int penalty) {
-    return " (Penalità: -" + std::to_string(penalty) + ")";
-}
-
 bool has_trusted_issuer(const net::TlsCertificate& certificate) {
     return std::ranges::any_of(certificate.issuer, [](const net::NameAttribute& attribute) {
         return std::ranges::any_of(kTrustedCas, [&](std::string_view name) {
@@ -117,12 +113,11 @@ void DeepSecurityCheck::check_dns_infrastructure() {
     const net::Ipv4Lookup lookup = net::lookup_ipv4(domain_);
     if (!lookup.address) {
         penalties_ += kMissingDnsPenalty;
-        findings_.push_back(
-            {"Record DNS Mancante/Oscurato", "-" + std::to_string(kMissingDnsPenalty)});
+        findings_.push_back({"Record DNS Mancante/Oscurato", impact_of(kMissingDnsPenalty)});
         log_(
             "[CRITICAL] Server DNS non raggiungibile. Host inesistente, parcheggiato o oscurato "
             "volutamente." +
-            penalty_suffix(kMissingDnsPenalty));
+            penalty_note(kMissingDnsPenalty));
         return;
     }
     log_("[OK] Hosting Localizzato su IP: " + *lookup.address);
@@ -132,7 +127,7 @@ void DeepSecurityCheck::check_dns_infrastructure() {
         log_(
             "[FATAL] Il nome utente a dominio risolve un IP di Loopback Aziendale. Possibile "
             "attacco SSRF massiccio!" +
-            penalty_suffix(kPrivateAddressPenalty));
+            penalty_note(kPrivateAddressPenalty));
     }
 }
 
@@ -155,11 +150,10 @@ void DeepSecurityCheck::check_critical_ports() {
         return;
     }
     penalties_ += kExposedPortsPenalty;
-    findings_.push_back(
-        {"Porte Amministrative Esposte", "-" + std::to_string(kExposedPortsPenalty)});
+    findings_.push_back({"Porte Amministrative Esposte", impact_of(kExposedPortsPenalty)});
     log_("[FATAL] Esposizione pubblica di porte amministrative " + format_port_list(open_ports) +
          ". Il server è probabilmente una Botnet o Sandbox maleconfigurata." +
-         penalty_suffix(kExposedPortsPenalty));
+         penalty_note(kExposedPortsPenalty));
 }
 
 void DeepSecurityCheck::trace_and_analyze_redirects() {
@@ -190,10 +184,9 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
         return;
     }
     penalties_ += kCrossOriginPenalty;
-    findings_.push_back(
-        {"Cross-Origin Redirect Anomalo", "-" + std::to_string(kCrossOriginPenalty)});
+    findings_.push_back({"Cross-Origin Redirect Anomalo", impact_of(kCrossOriginPenalty)});
     log_("[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " + final_host +
-         ". Rischio Invasivo Cloaking!" + penalty_suffix(kCrossOriginPenalty));
+         ". Rischio Invasivo Cloaking!" + penalty_note(kCrossOriginPenalty));
 }
 
 void DeepSecurityCheck::analyze_ssl_lifecycle() {
@@ -218,10 +211,10 @@ void DeepSecurityCheck::analyze_ssl_lifecycle() {
     if (age_days <= kNewCertificateDays && !trusted) {
         penalties_ += kDisposableCertificatePenalty;
         findings_.push_back(
-            {"SSL Usa-e-Getta (Neonato)", "-" + std::to_string(kDisposableCertificatePenalty)});
+            {"SSL Usa-e-Getta (Neonato)", impact_of(kDisposableCertificatePenalty)});
         log_("[CRITICAL] Certificato troppo recente (" + std::to_string(age_days) +
              "g) emesso da CA minore. Configurazione tipica di URL Phishing temporanei!" +
-             penalty_suffix(kDisposableCertificatePenalty));
+             penalty_note(kDisposableCertificatePenalty));
         return;
     }
     log_("[OK] Storicizzazione crittografica confermata.");

@@ -181,6 +181,41 @@ TEST_F(TavrionScan, BlacklistedAndUnreachableAreNotTrusted) {
     EXPECT_EQ(unreachable["findings"], storage::Json::array());
 }
 
+// The page and the infrastructure of one site found out in the same scan: a
+// scam phrase on the page, and a redirect that leaves the scanned address.
+TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
+    TestHttpServer site;
+    site.routes().Get("/", [&site](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(site.url("/offer", "localhost"));
+    });
+    site.routes().Get("/offer", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Strict-Transport-Security", "max-age=600");
+        response.set_content(
+            "<html><body><h1>HAI VINTO!</h1><a href=\"/privacy\">Privacy</a>"
+            "</body></html>",
+            "text/html");
+    });
+    site.start();
+
+    const ProgramRun result = run({"--json", "--no-feeds", site.url("/")});
+    EXPECT_EQ(result.status, 1) << result.err;
+    const auto out = lines_of(result.out);
+    ASSERT_EQ(out.size(), 1u) << result.out;
+    const storage::Json record = storage::Json::parse(out[0]);
+    EXPECT_EQ(record["ending"], "completed");
+    EXPECT_EQ(record["score"], 0);
+    EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
+        {"name": "Protocollo non sicuro (HTTP)", "impact": "-40"},
+        {"name": "Pattern Phishing/Scam", "impact": "-35"},
+        {"name": "Record DNS Mancante/Oscurato", "impact": "-40"},
+        {"name": "Cross-Origin Redirect Anomalo", "impact": "-45"}])json"));
+    EXPECT_THAT(
+        lines_of(result.err),
+        Contains("> [CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso "
+                 "-> localhost:" +
+                 std::to_string(site.port()) + ". Rischio Invasivo Cloaking! (Penalità: -45)"));
+}
+
 TEST_F(TavrionScan, UsageErrorsAndHelp) {
     const ProgramRun empty = run({"--json", ""});
     EXPECT_EQ(empty.status, 2);
