@@ -1,26 +1,42 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "net/http_client.h"
+#include "scanner/compact_string_set.h"
 #include "scanner/scan_sink.h"
+#include "scanner/threat_feeds.h"
 #include "storage/json_document.h"
 
 // The scanner's threat-intelligence store: three sets filled once per run from
-// public feeds by `sync_databases` on a background thread, and read by scans.
-// (The feed sync itself is added with the feed locations; until then the sets
-// stay empty and the store never becomes ready.)
+// public feeds by `sync_databases` on a background thread, and read by scans,
+// which never wait for the sync and see whatever it has added so far.
 namespace tavrion::scanner {
 
 enum class ThreatSet { malicious_urls, malicious_domains, piracy_domains };
 
+struct OsintFeedOptions {
+    FeedTable feeds{};
+    net::HttpClientOptions http{};  // CA bundle and the abort flag that ends a download
+    // The URLhaus Auth-Key, asked once by the sync on its own thread; an
+    // empty text, or no function, means none.
+    std::function<std::string()> urlhaus_auth_key{};
+};
+
 class OSINTIntelligenceDB {
-public:
-    explicit OSINTIntelligenceDB(storage::Json settings);
+  public:
+    explicit OSINTIntelligenceDB(storage::Json settings, OsintFeedOptions options = {});
+
+    // Downloads the five feeds in order into the sets, reporting through
+    // `log`, on the calling thread; sets `is_ready` once all five are through.
+    // Meant to run once per program run.
+    void sync_databases(LogSink log);
 
     // Adds entries to one set under `sets_lock`, held for this call only.
     void add_entries(ThreatSet set, const std::vector<std::string>& entries);
@@ -28,21 +44,35 @@ public:
     // Lookups for the scan; each takes `sets_lock` for its own duration.
     bool is_malicious_url(std::string_view url) const;
     bool is_malicious_domain(std::string_view domain) const;
-    // An entry equals the domain, or "." followed by an entry occurs anywhere
-    // in the domain.
+    // A non-empty entry equals the domain, or "." followed by an entry occurs
+    // anywhere in the domain.
     bool is_piracy_listed(std::string_view domain) const;
+
+    struct Sizes {
+        std::size_t malicious_urls = 0;
+        std::size_t malicious_domains = 0;
+        std::size_t piracy_domains = 0;
+    };
+    // Distinct entries of each set, read under one hold of the lock.
+    Sizes sizes() const;
 
     // True once the sync has gone through all five feeds; read without the lock.
     std::atomic<bool> is_ready{false};
 
-private:
-    std::unordered_set<std::string>& set_of(ThreatSet set);
+  private:
+    // Downloads one feed and adds its entries; the failure's words when it fails.
+    std::optional<std::string> sync_feed(const net::HttpClient& client, ThreatSet set,
+                                         const std::string& location, const FeedSource& source);
+    void add_feed_entries(ThreatSet set, const FeedEntries& entries);
+    std::string first_piracy_location() const;
+    CompactStringSet& set_of(ThreatSet set);
 
     storage::Json settings_;
+    OsintFeedOptions options_;
     mutable std::mutex sets_lock;
-    std::unordered_set<std::string> malicious_domains;  // case as received
-    std::unordered_set<std::string> malicious_urls;     // case as received
-    std::unordered_set<std::string> piracy_domains;     // lower case
+    CompactStringSet malicious_domains;  // case as received
+    CompactStringSet malicious_urls;     // case as received
+    CompactStringSet piracy_domains;     // lower case
 };
 
 }  // namespace tavrion::scanner

@@ -1,0 +1,46 @@
+#include "scanner/piracy_match.h"
+
+#include <algorithm>
+
+namespace tavrion::scanner {
+
+bool piracy_entry_matches(std::string_view entry, std::string_view domain) {
+    if (entry.empty()) {
+        return false;
+    }
+    if (domain == entry) {
+        return true;
+    }
+    for (std::size_t dot = domain.find('.'); dot != std::string_view::npos;
+         dot = domain.find('.', dot + 1)) {
+        if (domain.substr(dot + 1).starts_with(entry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_piracy_listed_in(const CompactStringSet& entries, std::string_view domain) {
+    if (entries.empty()) {
+        return false;
+    }
+    // The empty entry never lists a domain, so neither does the empty domain.
+    if (!domain.empty() && entries.contains(domain)) {
+        return true;
+    }
+    for (std::size_t dot = domain.find('.'); dot != std::string_view::npos;
+         dot = domain.find('.', dot + 1)) {
+        const std::string_view after = domain.substr(dot + 1);
+        const std::size_t longest = std::min(after.size(), entries.longest());
+        TextHash hash;
+        for (std::size_t length = 1; length <= longest; ++length) {
+            hash.extend(after[length - 1]);
+            if (entries.contains(after.substr(0, length), hash)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace tavrion::scanner

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "scanner/compact_string_set.h"
+
+// The piracy listing of a domain: some non-empty entry equals the domain, or
+// occurs anywhere in it with a "." put before it. An entry may end inside a
+// label: "exam" lists "www.example.com".
+namespace tavrion::scanner {
+
+// The rule for one entry.
+bool piracy_entry_matches(std::string_view entry, std::string_view domain);
+
+// The rule over every entry of `entries`, without a pass over them: the whole
+// domain is looked up, then, after each "." of the domain, every text that
+// starts there, up to the longest entry. The work depends on the domain only.
+bool is_piracy_listed_in(const CompactStringSet& entries, std::string_view domain);
+
+}  // namespace tavrion::scanner
