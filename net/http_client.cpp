@@ -146,7 +146,7 @@ class Transfer {
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
-    static int on_progress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t);
+    static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static int on_request_ready(void* self, char*, char*, int, int);
     static int on_socket_opened(void* self, curl_socket_t, curlsocktype);
 
@@ -168,7 +168,6 @@ class Transfer {
     // next connection is opened; every response byte restarts it.
     bool awaiting_response_ = false;
     Clock::time_point last_data_ = Clock::now();
-    curl_off_t received_ = 0;
 };
 
 // libcurl would guess a scheme for an address without one; a request goes
@@ -300,7 +299,13 @@ CURLcode Transfer::drive(CURLM* multi) {
             }
             sleep = std::min(sleep, request_.wait_timeout - waited);
         }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(sleep.count()), nullptr);
+        // An event on the connection is data arriving, even a part of a header
+        // line or of a TLS record that no callback sees yet.
+        int events = 0;
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(sleep.count()), &events);
+        if (events > 0) {
+            note_data();
+        }
     }
 }
 
@@ -420,12 +425,8 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
     return static_cast<Transfer*>(self)->take_body({data, size * count});
 }
 
-int Transfer::on_progress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+int Transfer::on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(self);
-    if (received != transfer.received_) {
-        transfer.received_ = received;
-        transfer.note_data();
-    }
     if (transfer.abort_requested()) {
         transfer.stop_ = Stop::aborted;
         return 1;

@@ -93,7 +93,10 @@ std::string handshake_error(SSL* session, int outcome) {
         return X509_verify_cert_error_string(verification);
     }
     if (SSL_get_error(session, outcome) == SSL_ERROR_SYSCALL && ERR_peek_last_error() == 0) {
-        return "the connection was closed during the TLS handshake";
+        // The peer closed the connection; OpenSSL names this case itself only
+        // when the close comes in the middle of a record.
+        return ERR_reason_error_string(
+            ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING));
     }
     return openssl_error("the TLS handshake failed");
 }

@@ -329,6 +329,25 @@ TEST(HttpClientRawServer, KeepsHeaderNamesOrderAndReasonAsSent) {
     EXPECT_FALSE(values.contains("Content-Length"));
 }
 
+TEST(HttpClientRawServer, EveryByteRestartsThePerWaitClock) {
+    // The status line takes longer than the per-wait time-out to arrive whole,
+    // but no gap between its bytes does.
+    TestTcpServer server([](TestConnection& connection) {
+        connection.receive_until("\r\n\r\n", 5s);
+        for (const char byte : std::string_view("HTTP/1.1 204 No Content\r\n\r\n")) {
+            if (!connection.send({&byte, 1}) || !connection.pause(25ms)) {
+                return;
+            }
+        }
+    });
+    const HttpResult result =
+        HttpClient().perform({.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/",
+                              .wait_timeout = 400ms,
+                              .deadline = 30s});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(result.response->status, 204);
+}
+
 TEST(HttpClientRawServer, TreatsARedirectStatusThatIsNotFollowedAsFinal) {
     TestTcpServer server([](TestConnection& connection) {
         serve_once(

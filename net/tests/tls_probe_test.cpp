@@ -1,5 +1,6 @@
 #include "net/tls_probe.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "net/testing/test_certificates.h"
@@ -116,20 +117,23 @@ TEST_F(TlsProbeTest, FailsOnServersThatDoNotSpeakTls) {
     struct Case {
         const char* name;
         testing::ConnectionHandler handler;
-        std::string error;
+        std::vector<std::string> errors;  // any of them
     };
     const std::vector<Case> cases = {
-        {"silent", testing::stay_silent(), "the TLS handshake timed out"},
-        {"closes at once", testing::close_at_once(),
-         "the connection was closed during the TLS handshake"},
-        {"plain text", testing::send_banner("220 ftp ready\r\n"), "wrong version number"},
+        {"silent", testing::stay_silent(), {"the TLS handshake timed out"}},
+        // Whether the close arrives as an end of file or as a reset of the
+        // connection depends on the moment the client's hello arrives.
+        {"closes at once",
+         testing::close_at_once(),
+         {"unexpected eof while reading", "Connection reset by peer"}},
+        {"plain text", testing::send_banner("220 ftp ready\r\n"), {"wrong version number"}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         TestTcpServer server(row.handler);
         const TlsProbeResult result = probe_.inspect("localhost", server.port(), 300ms);
         EXPECT_FALSE(result.certificate);
-        EXPECT_EQ(result.error, row.error);
+        EXPECT_THAT(result.error, ::testing::AnyOfArray(row.errors));
     }
 }
 
