@@ -18,6 +18,7 @@ using std::chrono::milliseconds;
 // are final.
 constexpr std::array followed_redirect_statuses{301L, 302L, 303L, 307L, 308L};
 constexpr char allowed_protocols[] = "http,https";
+constexpr std::size_t status_code_digits = 3;
 // Without a deadline of its own, a request may take this many per-wait
 // time-outs in all, so that a server trickling one byte at a time is cut off.
 constexpr int default_deadline_factor = 4;
@@ -83,6 +84,9 @@ ResponseHead parse_status_line(std::string_view line) {
     std::string_view rest = line.substr(code_start + 1);
     const auto code_end = rest.find(' ');
     const std::string_view code = rest.substr(0, code_end);
+    if (code.size() != status_code_digits) {
+        return head;
+    }
     for (const char digit : code) {
         if (digit < '0' || digit > '9') {
             return head;
