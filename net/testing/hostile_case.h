@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <utility>
+
+// Measures one hostile-server case of a GoogleTest test: the time from
+// construction to finish() against the case's documented bound, and how far
+// the process's peak resident memory grew meanwhile.
+//
+//     HostileCase measured("silent server", 7s);
+//     const HttpResult result = client.perform(request);
+//     measured.finish();
+//
+// finish() prints one row of the hostile-server table, records both figures as
+// test properties, and expects the time within a generous margin of the bound
+// (a loaded machine is slow, never a correct client) and the memory growth
+// below the case's limit. Header-only: it needs the test's GoogleTest.
+namespace tavrion::net::testing {
+
+// Unless a case says otherwise, memory may grow by this much: far below every
+// announced or endless body, above what a capped body and libcurl's buffers take.
+inline constexpr std::size_t kDefaultMemoryLimit = std::size_t{96} << 20;
+
+// The process's peak resident memory so far, in bytes.
+inline std::size_t peak_resident_bytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
+}
+
+class HostileCase {
+  public:
+    HostileCase(std::string name, std::chrono::milliseconds bound,
+                std::size_t memory_limit = kDefaultMemoryLimit)
+        : name_(std::move(name)),
+          bound_(bound),
+          memory_limit_(memory_limit),
+          peak_before_(peak_resident_bytes()),
+          start_(std::chrono::steady_clock::now()) {}
+
+    void finish() const {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
+        const auto elapsed = duration_cast<milliseconds>(std::chrono::steady_clock::now() - start_);
+        const std::size_t growth = peak_resident_bytes() - peak_before_;
+        std::printf("[ HOSTILE  ] %s | ended after %.2f s | bound %.1f s | peak memory +%.1f MiB\n",
+                    name_.c_str(), static_cast<double>(elapsed.count()) / 1000.0,
+                    static_cast<double>(bound_.count()) / 1000.0,
+                    static_cast<double>(growth) / (1024.0 * 1024.0));
+        std::fflush(stdout);
+        ::testing::Test::RecordProperty("elapsed_ms", std::to_string(elapsed.count()));
+        ::testing::Test::RecordProperty("bound_ms", std::to_string(bound_.count()));
+        ::testing::Test::RecordProperty("peak_memory_growth_bytes", std::to_string(growth));
+        EXPECT_LE(elapsed, 2 * bound_ + std::chrono::seconds(5)) << name_;
+        EXPECT_LT(growth, memory_limit_) << name_;
+    }
+
+  private:
+    std::string name_;
+    std::chrono::milliseconds bound_;
+    std::size_t memory_limit_;
+    std::size_t peak_before_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace tavrion::net::testing
