@@ -1,6 +1,9 @@
 // The page-content section must cost at most twice one lower-casing pass over
-// the same page: compare "PageContentChecks" with "LowerCase" for each page.
+// the same page: compare "PageContentChecks" with "LowerCase" for each page,
+// or read the "ratio" of "SectionOverLowerCase".
+#include <array>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -11,15 +14,25 @@ namespace {
 
 constexpr std::size_t kPageSize = 10u * 1024u * 1024u;
 
-// One block of a news portal: markup, script, links and prose, with a few of
-// the legal keywords a real page carries.
-std::string block(std::size_t n, bool italian) {
+enum class PageKind { english, italian, piracy_index };
+
+// One block of a news portal (markup, script, links and prose, with a few of
+// the legal keywords a real page carries), or of a piracy index whose every
+// line holds keywords.
+std::string block(std::size_t n, PageKind kind) {
     const std::string number = std::to_string(n);
-    std::string prose =
-        italian ? "<p>La città è più viva che mai: perché l'università apre le sue aule "
-                  "anche il sabato? Così ha deciso il rettore, però la facoltà protesta.</p>"
-                : "<p>The city is livelier than ever: why does the university open its "
-                  "lecture halls on Saturday? The dean decided so, but the faculty objects.</p>";
+    if (kind == PageKind::piracy_index) {
+        return "<tr><td><a href=\"magnet:?xt=urn:btih:" + number +
+               "\">Film.2023.1080p.WEBRip.x264-GROUP</a></td><td>seeders 12</td><td>leechers "
+               "3</td><td>HEVC XviD h.265 web-dl ddl</td><td style=\"display:none\">" +
+               number + "</td></tr>\n";
+    }
+    const std::string prose =
+        kind == PageKind::italian
+            ? "<p>La città è più viva che mai: perché l'università apre le sue aule anche il "
+              "sabato? Così ha deciso il rettore, però la facoltà protesta.</p>"
+            : "<p>The city is livelier than ever: why does the university open its lecture "
+              "halls on Saturday? The dean decided so, but the faculty objects.</p>";
     return "<div class=\"article\" id=\"a" + number + "\"><h2>Notizie " + number + "</h2>" + prose +
            "<a href=\"/articoli/" + number +
            "\" style=\"display:block\">Leggi tutto</a>"
@@ -29,23 +42,25 @@ std::string block(std::size_t n, bool italian) {
            "href=\"/terms\">Terms</a></footer></div>\n";
 }
 
-std::string news_page(bool italian) {
+std::string page(PageKind kind) {
     std::string page = "<!DOCTYPE html><html><head><title>Il Quotidiano</title></head><body>\n";
     for (std::size_t n = 0; page.size() < kPageSize; ++n) {
-        page += block(n, italian);
+        page += block(n, kind);
     }
     page.resize(kPageSize);
     return page + "</body></html>";
 }
 
 const std::string& page_of(benchmark::State& state) {
-    static const std::string english = news_page(false);
-    static const std::string italian = news_page(true);
-    return state.range(0) == 0 ? english : italian;
+    static const std::array<std::string, 3> pages{page(PageKind::english), page(PageKind::italian),
+                                                  page(PageKind::piracy_index)};
+    return pages.at(static_cast<std::size_t>(state.range(0)));
 }
 
 void label(benchmark::State& state, const std::string& page) {
-    state.SetLabel(state.range(0) == 0 ? "ASCII page" : "Italian page (accented letters)");
+    static const std::array<const char*, 3> names{"ASCII page", "Italian page (accented letters)",
+                                                  "piracy index (keywords on every line)"};
+    state.SetLabel(names.at(static_cast<std::size_t>(state.range(0))));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(page.size()));
 }
@@ -71,8 +86,37 @@ void PageContentChecks(benchmark::State& state) {
     label(state, page);
 }
 
-BENCHMARK(LowerCase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageContentChecks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Both costs measured turn about in each iteration, so that a busy machine
+// slows both alike; "ratio" is the goal's figure (at most 2).
+void SectionOverLowerCase(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::string& page = page_of(state);
+    const tavrion::scanner::LogSink log = [](const std::string&) {};
+    Clock::duration lower{};
+    Clock::duration section{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(tavrion::text::to_lower(page));
+        const auto lowered = Clock::now();
+        tavrion::scanner::ScanTally tally;
+        tavrion::scanner::check_page_content("text/html", page, tally, log);
+        benchmark::DoNotOptimize(tally);
+        section += Clock::now() - lowered;
+        lower += lowered - start;
+    }
+    const auto milliseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["lower_ms"] = milliseconds(lower);
+    state.counters["section_ms"] = milliseconds(section);
+    state.counters["ratio"] = milliseconds(section) / milliseconds(lower);
+    label(state, page);
+}
+
+BENCHMARK(LowerCase)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageContentChecks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SectionOverLowerCase)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

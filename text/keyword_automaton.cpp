@@ -1,6 +1,7 @@
 #include "text/keyword_automaton.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -179,6 +180,9 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns,
     if (byte_class_[ignored_byte_] == 0) {
         byte_class_[ignored_byte_] = static_cast<ByteClass>(class_count_++);
     }
+    // Rows of a power of two: a reporting state finds its outputs with a shift.
+    class_count_ = std::bit_ceil(class_count_);
+    class_shift_ = static_cast<unsigned>(std::countr_zero(class_count_));
 
     Builder exact =
         build_trie(patterns, 0, class_count_, byte_class_, std::nullopt, longest_exact_);

@@ -68,7 +68,8 @@ class KeywordAutomaton {
                        std::index_sequence<K...>) const;
 
     std::array<ByteClass, 256> byte_class_{};  // class 0: bytes that no pattern holds
-    std::size_t class_count_ = 1;
+    std::size_t class_count_ = 1;  // a power of two; the classes past the last used are empty
+    unsigned class_shift_ = 0;     // log2 of class_count_
     unsigned char ignored_byte_;
     std::size_t longest_exact_ = 0;
     std::size_t longest_ignoring_ = 0;  // in bytes other than the ignored one
@@ -84,7 +85,7 @@ class KeywordAutomaton {
 
 template <typename OnMatch>
 void KeywordAutomaton::report(Row row, std::size_t end, OnMatch& on_match) const {
-    const std::size_t slot = (row - first_reporting_row_) / class_count_;
+    const std::size_t slot = (row - first_reporting_row_) >> class_shift_;
     for (std::uint32_t i = output_begin_[slot]; i < output_begin_[slot + 1]; ++i) {
         on_match(static_cast<std::size_t>(outputs_[i]), end);
     }
@@ -94,11 +95,11 @@ template <typename OnMatch, std::size_t... K>
 KeywordAutomaton::Row KeywordAutomaton::walk_stretches(std::string_view text, std::size_t stretch,
                                                        OnMatch& on_match,
                                                        std::index_sequence<K...>) const {
-    const char* const bytes = text.data();
+    const std::array<const char*, sizeof...(K)> starts{text.data() + K * stretch...};
     // Each stretch starts in the state that the text before it leads to.
     std::array<Row, sizeof...(K)> rows{state_at(text, K * stretch)...};
     for (std::size_t i = 0; i < stretch; ++i) {
-        ((rows[K] = step(rows[K], class_of(bytes[K * stretch + i]))), ...);
+        ((rows[K] = step(rows[K], class_of(starts[K][i]))), ...);
         if (reports((rows[K] | ...))) [[unlikely]] {
             const auto report_at = [&](Row row, std::size_t k) {
                 if (reports(row)) {
