@@ -163,10 +163,11 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
     window_->setStyleSheet(scanner_style_sheet());
     build_ui();
 
-    // The feed sync of osint_db_ starts here, on a detached thread of its own,
-    // once the store can sync: with worker_log() as its log and the abort flag
-    // of options_.http for its downloads. Until then the store stays empty and
-    // never becomes ready, and each scan waits its one second for it.
+    // The feed sync starts here, once per run: sync_databases of osint_db_ on
+    // a detached thread of its own, with worker_log() as its log and the abort
+    // flag of options_.http for its downloads; it comes with the feed sync's
+    // own change to this window. Until then the sets stay empty and never
+    // ready, and each scan waits its one second for them.
 
     if (!options_.run_scan) {
         options_.run_scan = default_scan_runner();

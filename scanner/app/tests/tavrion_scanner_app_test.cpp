@@ -7,11 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -181,6 +185,38 @@ TEST_F(ScannerWindowTest, OpeningSizeShowsSixFindingRowsAndEightReportLinesAndSp
     const QList<int> narrower = split.sizes();
     EXPECT_NEAR(dragged[0] - narrower[0], 3 * (dragged[1] - narrower[1]), 4);
     EXPECT_EQ(narrower[0] + narrower[1], widths[0] + widths[1]);
+}
+
+TEST_F(ScannerWindowTest, TextWidgetsCarryTheirEditMenus) {
+    const auto items_of = [](QWidget& widget) {
+        std::vector<QString> items;
+        const auto* menu = widget.findChild<QMenu*>();
+        EXPECT_NE(menu, nullptr);
+        for (const QAction* action : menu->actions()) {
+            items.push_back(action->isSeparator() ? QStringLiteral("---") : action->text());
+        }
+        return items;
+    };
+    EXPECT_THAT(
+        items_of(url_entry()),
+        ElementsAre(QStringLiteral("Taglia"), QStringLiteral("Copia"), QStringLiteral("Incolla"),
+                    QStringLiteral("---"), QStringLiteral("Seleziona Tutto")));
+    for (QPlainTextEdit* pane : {&log_pane(), &report_pane()}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        EXPECT_THAT(items_of(*pane), ElementsAre(QStringLiteral("Copia"), QStringLiteral("---"),
+                                                 QStringLiteral("Seleziona Tutto")));
+    }
+
+    // The whole log, line breaks included, reaches the clipboard.
+    app->log("[SISTEMA] Avvio routine di analisi per: example.com\n");
+    app->log("\n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---");
+    auto& menu = *log_pane().findChild<QMenu*>();
+    menu.actions().last()->trigger();
+    menu.actions().first()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), log_pane().toPlainText());
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("> [SISTEMA] Avvio routine di analisi per: example.com\n\n"
+                             "> \n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---\n"));
 }
 
 TEST_F(ScannerWindowTest, BlankUrlWarnsAndKeepsThePreviousResult) {
