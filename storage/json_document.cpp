@@ -25,12 +25,39 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
     return bytes;
 }
 
+// True when arrays and objects nest deeper than `limit`. Exact for valid
+// JSON; for anything else the answer does not matter, as it fails to parse.
+bool nests_deeper_than(std::string_view bytes, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<Json> parse_document(std::string_view bytes) {
-    // The JSON parser would skip a byte-order mark; the documents count it as
-    // not JSON.
-    if (bytes.starts_with(kByteOrderMark) || !text::is_valid_utf8(bytes)) {
+    // The JSON parser would skip a byte-order mark, and it takes a NUL byte
+    // for the end of the text; JSON text holds neither.
+    if (bytes.starts_with(kByteOrderMark) || bytes.find('\0') != std::string_view::npos ||
+        !text::is_valid_utf8(bytes) || nests_deeper_than(bytes, kMaxDocumentDepth)) {
         return std::nullopt;
     }
     Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);

@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Reading and writing the documents of the data folder.
 namespace tavrion::storage {
@@ -11,11 +14,16 @@ namespace tavrion::storage {
 using Json = nlohmann::ordered_json;
 
 // Reads the document at `path`. A missing, unreadable or empty file, bytes that
-// are not UTF-8, a leading byte-order mark and text that is not one JSON value
-// all give `default_value`, silently; the file is left untouched. When a member
-// name occurs twice in one object, the later value counts, in the first
-// one's place.
+// are not UTF-8, a leading byte-order mark, text that is not one JSON value and
+// a value nested deeper than kMaxDocumentDepth all give `default_value`,
+// silently; the file is left untouched. When a member name occurs twice in one
+// object, the later value counts, in the first one's place.
 Json load_json(const std::filesystem::path& path, const Json& default_value);
+
+// Arrays and objects nested deeper than this make text that is not a
+// document: writing and comparing values recurse once per level, and no
+// document of the suite nests more than a few levels.
+inline constexpr std::size_t kMaxDocumentDepth = 512;
 
 // Parses document text by the same rules; nothing when it is not a document.
 std::optional<Json> parse_document(std::string_view bytes);

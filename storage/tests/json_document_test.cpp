@@ -21,6 +21,8 @@ TEST(LoadJson, GivesTheDefaultForEveryUnreadableDocument) {
         {"invalid UTF-8 outside strings", "{\"a\": 1}\xFF"},
         {"truncated", "{\"a\": [1, 2"},
         {"two values", "{} {}"},
+        {"a NUL byte after the value", std::string("{\"a\": 1}\0{", 10)},
+        {"a NUL byte inside a string", std::string("[\"a\0\"]", 6)},
         {"not JSON", "settings = 1"},
     };
     testing::TemporaryFolder folder;
@@ -53,12 +55,48 @@ TEST(LoadJson, DuplicateMembersKeepTheFirstPlaceAndTheLaterValue) {
     EXPECT_EQ(loaded.dump(), R"({"A":3,"B":2})");
 }
 
+// A document nested a hundred thousand levels deep overflowed the stack of
+// the recursive writer; the readers now refuse documents deeper than a few
+// hundred levels, and accept everything up to that.
+TEST(ParseDocument, ADeeplyNestedDocumentIsNotADocument) {
+    struct Nesting {
+        const char* open;
+        const char* innermost;
+        const char* close;
+    };
+    const auto nested = [](std::size_t depth, const Nesting& nesting) {
+        std::string text;
+        for (std::size_t level = 0; level < depth; ++level) {
+            text += nesting.open;
+        }
+        text += nesting.innermost;
+        for (std::size_t level = 0; level < depth; ++level) {
+            text += nesting.close;
+        }
+        return text;
+    };
+    for (const Nesting& nesting : {Nesting{"[", "", "]"}, Nesting{"{\"a\": ", "0", "}"}}) {
+        SCOPED_TRACE(nesting.open);
+        EXPECT_FALSE(parse_document(nested(100'000, nesting)));
+        EXPECT_FALSE(parse_document(nested(kMaxDocumentDepth + 1, nesting)));
+        const auto deepest = parse_document(nested(kMaxDocumentDepth, nesting));
+        ASSERT_TRUE(deepest);
+        EXPECT_EQ(parse_document(document_text(*deepest)), deepest);
+    }
+
+    // Brackets inside strings do not nest, escaped quotes do not end them.
+    const std::string brackets(100'000, '[');
+    EXPECT_TRUE(parse_document("[\"" + brackets + "\", \"\\\"" + brackets + "\"]"));
+}
+
 TEST(WriteDocument, WritesTheDocumentTextWithoutAFinalLineBreak) {
     testing::TemporaryFolder folder;
     const auto path = folder / "custom_blacklist.json";
     ASSERT_TRUE(write_document(path, Json::array()).written);
     EXPECT_EQ(testing::read_bytes(path), "[]");
-    ASSERT_TRUE(write_document(path, Json::array({"b\xC3\xBC" "cher.de"})).written);
+    ASSERT_TRUE(write_document(path, Json::array({"b\xC3\xBC"
+                                                  "cher.de"}))
+                    .written);
     EXPECT_EQ(testing::read_bytes(path), "[\n    \"b\\u00fccher.de\"\n]");
 }
 
