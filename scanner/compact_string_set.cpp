@@ -1,6 +1,7 @@
 #include "scanner/compact_string_set.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -18,6 +19,8 @@ constexpr int kTagShift = 57;
 // A length prefix takes at most this many bytes for entries below 2 MiB; a
 // longer one only costs one more growth of the arena.
 constexpr std::size_t kTypicalPrefixBytes = 2;
+// Prefixes whose slots are read together by contains_prefix_of.
+constexpr std::size_t kPrefixBatch = 32;
 constexpr std::size_t kArenaLimit = std::numeric_limits<std::uint32_t>::max();
 
 std::uint8_t tag_of(std::uint64_t hash) {
@@ -69,6 +72,7 @@ bool CompactStringSet::insert(std::string_view text) {
     }
     offsets_[slot] = append_to_arena(text);
     tags_[slot] = tag_of(hash);
+    shortest_ = size_ == 0 ? text.size() : std::min(shortest_, text.size());
     ++size_;
     longest_ = std::max(longest_, text.size());
     characters_ += text.size();
@@ -80,6 +84,35 @@ bool CompactStringSet::contains(std::string_view text, const TextHash& hash) con
         return false;
     }
     return tags_[find_slot(text, hash.value())] != 0;
+}
+
+bool CompactStringSet::contains_prefix_of(std::string_view text) const {
+    const std::size_t mask = tags_.size() - 1;
+    const std::size_t last = std::min(text.size(), longest_);
+    std::size_t length = std::max<std::size_t>(shortest_, 1);
+    if (size_ == 0 || length > last) {
+        return false;
+    }
+    TextHash hash = TextHash::of(text.substr(0, length - 1));
+    std::array<std::uint64_t, kPrefixBatch> hashes{};
+    std::array<std::uint8_t, kPrefixBatch> first_tags{};
+    while (length <= last) {
+        const std::size_t batch = std::min(kPrefixBatch, last - length + 1);
+        for (std::size_t i = 0; i < batch; ++i) {
+            hash.extend(text[length + i - 1]);
+            hashes[i] = hash.value();
+            first_tags[i] = tags_[hashes[i] & mask];
+        }
+        for (std::size_t i = 0; i < batch; ++i) {
+            // An empty first slot is a miss without a probe.
+            if (first_tags[i] != 0 &&
+                tags_[find_slot(text.substr(0, length + i), hashes[i])] != 0) {
+                return true;
+            }
+        }
+        length += batch;
+    }
+    return false;
 }
 
 void CompactStringSet::reserve(std::size_t entries, std::size_t characters) {

@@ -39,13 +39,19 @@ class CompactStringSet {
     // `hash` must be the hash of `text`.
     bool contains(std::string_view text, const TextHash& hash) const;
 
+    // Whether some non-empty prefix of `text` is an entry. The candidates'
+    // slots are read in batches before any is examined, so that their cache
+    // misses overlap in a table of millions of entries.
+    bool contains_prefix_of(std::string_view text) const;
+
     // Room for `entries` more entries holding `characters` bytes in all, so
     // that a batch is added without repeated growth.
     void reserve(std::size_t entries, std::size_t characters);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    // Bytes of the longest entry.
+    // Bytes of the shortest and the longest entry.
+    std::size_t shortest() const { return shortest_; }
     std::size_t longest() const { return longest_; }
     // Bytes of all entries' characters.
     std::size_t characters() const { return characters_; }
@@ -64,6 +70,7 @@ class CompactStringSet {
     std::vector<std::uint8_t> tags_;      // 0: empty slot; else 0x80 | seven bits of hash
     std::vector<std::uint32_t> offsets_;  // arena offset of the slot's entry
     std::size_t size_ = 0;
+    std::size_t shortest_ = 0;
     std::size_t longest_ = 0;
     std::size_t characters_ = 0;
 };

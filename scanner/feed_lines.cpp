@@ -36,10 +36,9 @@ std::string without_every(std::string_view line, std::string_view part) {
     return out;
 }
 
-// One line of a blocklist, already trimmed and lower-cased; `owned` holds the
-// line when lower-casing had to rewrite it.
-void add_blocklist_entry(std::string_view line, std::optional<std::string>& owned,
-                         FeedEntries& entries) {
+// One line of a blocklist, already trimmed and lower-cased. `owner` holds the
+// line when lower-casing had to rewrite it; otherwise it is part of the feed.
+void add_blocklist_entry(std::string_view line, std::string* owner, FeedEntries& entries) {
     if (line.empty() || line.front() == '#') {
         return;
     }
@@ -50,15 +49,15 @@ void add_blocklist_entry(std::string_view line, std::optional<std::string>& owne
         const std::string_view rest = line.substr(prefix.size());
         if (rest.find(prefix) != std::string_view::npos) {
             entries.add_rewritten(without_every(line, prefix));
-        } else if (owned) {
+        } else if (owner != nullptr) {
             entries.add_rewritten(std::string(rest));
         } else {
             entries.add_view(rest);  // the usual hosts line: no copy
         }
         return;
     }
-    if (owned) {
-        entries.add_rewritten(std::move(*owned));
+    if (owner != nullptr) {
+        entries.add_rewritten(std::move(*owner));
     } else {
         entries.add_view(line);
     }
@@ -125,12 +124,12 @@ FeedEntries blocklist_lines(std::string_view text) {
     FeedEntries entries;
     for_each_line(text, [&entries](std::string_view line) {
         line = text::trim_white_space(line);
-        std::optional<std::string> owned;
-        if (needs_lower_casing(line)) {
-            owned = text::to_lower(line);
-            line = *owned;
+        if (!needs_lower_casing(line)) {
+            add_blocklist_entry(line, nullptr, entries);
+            return;
         }
-        add_blocklist_entry(line, owned, entries);
+        std::string lowered = text::to_lower(line);
+        add_blocklist_entry(lowered, &lowered, entries);
     });
     return entries;
 }

@@ -1,7 +1,5 @@
 #include "scanner/piracy_match.h"
 
-#include <algorithm>
-
 namespace tavrion::scanner {
 
 bool piracy_entry_matches(std::string_view entry, std::string_view domain) {
@@ -30,14 +28,8 @@ bool is_piracy_listed_in(const CompactStringSet& entries, std::string_view domai
     }
     for (std::size_t dot = domain.find('.'); dot != std::string_view::npos;
          dot = domain.find('.', dot + 1)) {
-        const std::string_view after = domain.substr(dot + 1);
-        const std::size_t longest = std::min(after.size(), entries.longest());
-        TextHash hash;
-        for (std::size_t length = 1; length <= longest; ++length) {
-            hash.extend(after[length - 1]);
-            if (entries.contains(after.substr(0, length), hash)) {
-                return true;
-            }
+        if (entries.contains_prefix_of(domain.substr(dot + 1))) {
+            return true;
         }
     }
     return false;

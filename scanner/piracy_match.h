@@ -14,7 +14,8 @@ bool piracy_entry_matches(std::string_view entry, std::string_view domain);
 
 // The rule over every entry of `entries`, without a pass over them: the whole
 // domain is looked up, then, after each "." of the domain, every text that
-// starts there, up to the longest entry. The work depends on the domain only.
+// starts there, up to the longest entry, with a hash extended one character
+// at a time. The work depends on the domain, not on the number of entries.
 bool is_piracy_listed_in(const CompactStringSet& entries, std::string_view domain);
 
 }  // namespace tavrion::scanner

@@ -68,6 +68,42 @@ TEST(CompactStringSet, KeepsEveryEntryThroughGrowthAndReserve) {
     EXPECT_EQ(set.characters(), characters);
 }
 
+// Prefixes are read in batches of 32 lengths: entries end on either side of
+// each batch's edge.
+TEST(CompactStringSet, FindsAnEntryThatIsAPrefixOfTheText) {
+    CompactStringSet set;
+    for (const std::string& entry : {std::string("abc"), std::string(33, 'x'),
+                                     std::string(64, 'y') + "z", std::string(32, 'w')}) {
+        set.insert(entry);
+    }
+    struct Case {
+        std::string text;
+        bool found;
+    };
+    const std::vector<Case> cases{
+        {"abcdef", true},
+        {"abc", true},
+        {"ab", false},
+        {"", false},
+        {std::string(40, 'x'), true},
+        {std::string(32, 'x'), false},
+        {std::string(32, 'w'), true},
+        {std::string(31, 'w'), false},
+        {std::string(64, 'y') + "zz", true},
+        {std::string(64, 'y'), false},
+        {"xabc", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(set.contains_prefix_of(row.text), row.found);
+    }
+
+    CompactStringSet long_only;
+    long_only.insert("tracker.example");
+    EXPECT_FALSE(long_only.contains_prefix_of("tracker"));
+    EXPECT_FALSE(CompactStringSet().contains_prefix_of("abc"));
+}
+
 TEST(TextHash, ExtendingGivesTheHashOfTheWholeText) {
     const std::string text = "www.example.com";
     TextHash hash;

@@ -41,12 +41,15 @@ TEST(PiracyMatch, AgreesWithTheFullPassOnRandomSets) {
         std::vector<std::string> entries;
         CompactStringSet set;
         const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 12)(random);
+        // Every third round has entries and domains longer than one batch
+        // of prefix lookups.
+        const bool long_texts = round % 3 == 0;
         for (std::size_t i = 0; i < count; ++i) {
-            entries.push_back(random_text(random, 7));
+            entries.push_back(random_text(random, long_texts ? 40 : 7));
             set.insert(entries.back());
         }
         for (int query = 0; query < 100; ++query) {
-            const std::string domain = random_text(random, 14);
+            const std::string domain = random_text(random, long_texts ? 90 : 14);
             const bool expected = listed_by_full_pass(entries, domain);
             ASSERT_EQ(is_piracy_listed_in(set, domain), expected)
                 << "domain '" << domain << "', " << entries.size() << " entries";

@@ -1,0 +1,219 @@
+// The threat-intelligence store at feed scale, each case beside the naive form
+// of the same work:
+// - "HostsFeed": parsing a 1,000,000-line hosts-style blocklist and adding it
+//   to a set, against lines copied into an std::unordered_set<std::string>.
+// - "PiracyMatch/N": the piracy match of one domain against N entries, against
+//   the full pass over the set. Goals: at 1,000,000 entries at most three
+//   times the cost at 10, and at least 10,000 times below the full pass.
+// The counters report the heap each set takes beyond the entries' characters.
+#include <benchmark/benchmark.h>
+#include <cstddef>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "scanner/compact_string_set.h"
+#include "scanner/feed_lines.h"
+#include "scanner/piracy_match.h"
+#include "text/unicode_text.h"
+
+namespace {
+
+using tavrion::scanner::CompactStringSet;
+
+constexpr std::size_t kFeedLines = 1'000'000;
+constexpr std::size_t kQueryDomains = 1024;
+
+// Heap bytes in use, allocator overhead included.
+std::size_t heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // small blocks and mapped large ones
+}
+
+// Host names shaped like those of torrent blocklists: a few labels of mixed
+// lengths, some in capitals as feeds often carry them.
+std::vector<std::string> blocklist_domains(std::size_t count, unsigned seed) {
+    static constexpr std::string_view words[] = {
+        "torrent", "tracker", "Pirate", "bay",  "warez", "stream", "cdn",  "mirror",
+        "proxy",   "files",   "Down",   "load", "fast",  "hd",     "seed", "magnet",
+    };
+    static constexpr std::string_view tlds[] = {"com", "net", "org", "to", "se", "ru", "xyz"};
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1);
+    std::uniform_int_distribution<std::size_t> tld(0, std::size(tlds) - 1);
+    std::uniform_int_distribution<int> labels(1, 3);
+    std::vector<std::string> domains;
+    domains.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string domain;
+        for (int label = labels(random); label > 0; --label) {
+            domain += std::string(words[word(random)]) + std::string(words[word(random)]) + ".";
+        }
+        domain += std::to_string(i) + std::string(words[word(random)]) + "." +
+                  std::string(tlds[tld(random)]);
+        domains.push_back(std::move(domain));
+    }
+    return domains;
+}
+
+const std::string& hosts_feed() {
+    static const std::string feed = [] {
+        std::string text = "# Title: torrent sites\n# Updated: 2026-12-20\n";
+        for (const std::string& domain : blocklist_domains(kFeedLines, 1)) {
+            text += "0.0.0.0 " + domain + "\n";
+        }
+        return text;
+    }();
+    return feed;
+}
+
+void HostsFeed_Compact(benchmark::State& state) {
+    const std::string& feed = hosts_feed();
+    std::size_t size = 0;
+    std::size_t beyond_characters = 0;
+    for (auto _ : state) {
+        CompactStringSet set;
+        const tavrion::scanner::FeedEntries entries = tavrion::scanner::blocklist_lines(feed);
+        set.reserve(entries.entries().size(), entries.characters());
+        for (const std::string_view entry : entries.entries()) {
+            set.insert(entry);
+        }
+        size = set.size();
+        beyond_characters = set.memory_bytes() - set.characters();
+    }
+    state.counters["entries"] = static_cast<double>(size);
+    state.counters["bytes_per_entry_beyond_characters"] =
+        static_cast<double>(beyond_characters) / static_cast<double>(size);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kFeedLines));
+}
+BENCHMARK(HostsFeed_Compact)->Unit(benchmark::kMillisecond);
+
+void HostsFeed_Naive(benchmark::State& state) {
+    const std::string& feed = hosts_feed();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::unordered_set<std::string> set;
+        tavrion::scanner::for_each_line(feed, [&set](std::string_view raw) {
+            std::string line = tavrion::text::to_lower(tavrion::text::trim_white_space(raw));
+            if (line.empty() || line.front() == '#') {
+                return;
+            }
+            if (line.starts_with("0.0.0.0 ")) {
+                line = line.substr(8);
+            }
+            set.insert(std::move(line));
+        });
+        size = set.size();
+    }
+    state.counters["entries"] = static_cast<double>(size);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kFeedLines));
+}
+BENCHMARK(HostsFeed_Naive)->Unit(benchmark::kMillisecond);
+
+// The sets of the match, built once per size, and their heap beyond the
+// characters, measured around their construction.
+struct PiracySets {
+    CompactStringSet compact;
+    std::unordered_set<std::string> naive;
+    double compact_bytes_per_entry = 0;
+    double naive_bytes_per_entry = 0;
+};
+
+const PiracySets& piracy_sets(std::size_t count) {
+    static std::vector<std::unique_ptr<PiracySets>> built;
+    for (const auto& sets : built) {
+        if (sets->compact.size() == count) {
+            return *sets;
+        }
+    }
+    auto sets = std::make_unique<PiracySets>();
+    std::vector<std::string> domains = blocklist_domains(count, 2);
+    std::size_t characters = 0;
+    for (std::string& domain : domains) {
+        domain = tavrion::text::to_lower(domain);
+        characters += domain.size();
+    }
+    const std::size_t before_compact = heap_in_use();
+    for (const std::string& domain : domains) {
+        sets->compact.insert(domain);
+    }
+    const std::size_t before_naive = heap_in_use();
+    for (const std::string& domain : domains) {
+        sets->naive.insert(domain);
+    }
+    const std::size_t after = heap_in_use();
+    const auto per_entry = [&](std::size_t bytes) {
+        return (static_cast<double>(bytes) - static_cast<double>(characters)) /
+               static_cast<double>(count);
+    };
+    sets->compact_bytes_per_entry = per_entry(before_naive - before_compact);
+    sets->naive_bytes_per_entry = per_entry(after - before_naive);
+    built.push_back(std::move(sets));
+    return *built.back();
+}
+
+// A handful of entries says nothing about the heap per entry.
+void report_heap(benchmark::State& state, std::size_t entries, double bytes_per_entry) {
+    if (entries >= 10'000) {
+        state.counters["bytes_per_entry_beyond_characters"] = bytes_per_entry;
+    }
+}
+
+// Scanned domains: one in eight a subdomain of a listed entry, the others of
+// the same shape but unlisted, so that most lookups miss as in real scans.
+std::vector<std::string> query_domains(std::size_t entries) {
+    const std::vector<std::string> listed = blocklist_domains(entries, 2);
+    const std::vector<std::string> unlisted = blocklist_domains(kQueryDomains, 3);
+    std::vector<std::string> queries;
+    for (std::size_t i = 0; i < kQueryDomains; ++i) {
+        queries.push_back(i % 8 == 0 ? "www." + tavrion::text::to_lower(listed[i % listed.size()])
+                                     : "www.shop." + tavrion::text::to_lower(unlisted[i]));
+    }
+    return queries;
+}
+
+void PiracyMatch_Compact(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const PiracySets& sets = piracy_sets(count);
+    const std::vector<std::string> queries = query_domains(count);
+    std::size_t next = 0;
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        listed += tavrion::scanner::is_piracy_listed_in(sets.compact, queries[next]) ? 1U : 0U;
+        next = (next + 1) % queries.size();
+    }
+    benchmark::DoNotOptimize(listed);
+    report_heap(state, count, sets.compact_bytes_per_entry);
+}
+BENCHMARK(PiracyMatch_Compact)->Arg(10)->Arg(10'000)->Arg(1'000'000);
+
+// The full pass: every entry, with its "." put before it, searched in the domain.
+void PiracyMatch_Naive(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const PiracySets& sets = piracy_sets(count);
+    const std::vector<std::string> queries = query_domains(count);
+    std::size_t next = 0;
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        const std::string& domain = queries[next];
+        for (const std::string& entry : sets.naive) {
+            if (!entry.empty() &&
+                (domain == entry || domain.find("." + entry) != std::string::npos)) {
+                ++listed;
+                break;
+            }
+        }
+        next = (next + 1) % queries.size();
+    }
+    benchmark::DoNotOptimize(listed);
+    report_heap(state, count, sets.naive_bytes_per_entry);
+}
+BENCHMARK(PiracyMatch_Naive)->Arg(10)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
