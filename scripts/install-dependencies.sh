@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the suite, its tests and its screenshot
-# scripts need, and nothing when all of them are present already.
+# scripts need, and nothing when all of them are present already. With the
+# argument "fuzz" it also installs what scripts/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,11 @@ packages=(
   xvfb xauth xdotool imagemagick
   fonts-noto-color-emoji
 )
+# clang and libFuzzer, for scripts/fuzz.sh only: the suite builds with g++.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=("${fuzz_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
