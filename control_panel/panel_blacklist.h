@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "storage/blacklist_document.h"
+#include "storage/blacklist_writer.h"
 
 namespace tavrion::control_panel {
 
@@ -15,18 +14,19 @@ namespace tavrion::control_panel {
 // widgets.
 //
 // Add and remove apply their one change to the document as it is on disk at
-// that moment, and the list then shows what was written. Apply writes the
-// panel's list followed by the entries that another program added since (the
-// entries on disk that the panel has never listed): what the panel removed
-// stays removed. A change whose write failed stays in the list and is applied
-// again with the next change. Writes fail silently; the window shows nothing.
+// that moment, and the list then shows what was written; a change whose
+// write failed is applied again with the next one (storage's BlacklistWriter
+// keeps both rules). Apply writes the panel's list followed by the entries
+// that another program added since (the entries on disk that the panel has
+// never listed): what the panel removed stays removed. Writes fail silently;
+// the window shows nothing.
 class PanelBlacklist {
   public:
     // `entries` is the document as read at start; anything but an array
     // counts as an empty list.
     PanelBlacklist(std::filesystem::path file, const storage::Json& entries);
 
-    const storage::Json& entries() const { return entries_; }
+    const storage::Json& entries() const { return writer_.entries(); }
 
     // True when `entry` is listed or is in the document now.
     bool holds(const storage::Json& entry) const;
@@ -36,16 +36,11 @@ class PanelBlacklist {
     void apply();
 
   private:
-    // The document now with this panel's unwritten changes, or the panel's
-    // own list when the document is missing or unusable.
-    storage::Json entries_now() const;
-    void write(storage::Json entries, const storage::BlacklistEdit* edit);
-    void show(storage::Json entries);
+    // Notes every entry the list now shows as listed.
+    void remember_listed();
 
-    std::filesystem::path file_;
-    storage::Json entries_;
+    storage::BlacklistWriter writer_;
     std::set<std::string> seen_;  // compact JSON text of every entry ever listed
-    std::vector<storage::BlacklistEdit> unwritten_edits_;
 };
 
 }  // namespace tavrion::control_panel

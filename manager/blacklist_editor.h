@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "storage/blacklist_document.h"
+#include "storage/blacklist_writer.h"
 
 // The blacklist manager's list and its document, free of widgets.
 namespace tavrion::manager {
@@ -17,22 +16,16 @@ enum class SiteCheck {
 };
 
 // `db_data` is the list the window shows. Every change is applied to the
-// document as it is on disk at that moment, so that entries another program
-// (the control panel) wrote since this one started survive; `db_data` then
-// becomes what was written. A change whose write failed stays in `db_data`
-// and is applied again with the next change, so the next successful write
-// holds it too. When the document on disk is missing or unusable at that
-// moment, `db_data` stands in for it, so a damaged file never empties the
-// list.
+// document as it is on disk at that moment and `db_data` becomes what was
+// written; a failed write is carried into the next one (storage's
+// BlacklistWriter keeps both rules).
 class BlacklistEditor {
   public:
+    // Reads the document once; a missing, damaged or non-array document
+    // gives an empty list, silently.
     explicit BlacklistEditor(std::filesystem::path db_file);
 
-    const storage::Json& db_data() const { return db_data_; }
-
-    // The document's entries; a missing, damaged or non-array document gives
-    // an empty list, silently.
-    storage::Json load_db() const;
+    const storage::Json& db_data() const { return writer_.entries(); }
 
     // Compares `site` exactly with the entries of `db_data` and of the
     // document now. When the document holds it, `db_data` takes the
@@ -46,14 +39,7 @@ class BlacklistEditor {
     storage::WriteOutcome remove_entry(std::size_t index);
 
   private:
-    // The list as it stands now: the document on disk with this program's
-    // unwritten changes, or `db_data` when the document is unusable.
-    storage::Json entries_now() const;
-    storage::WriteOutcome save_db(storage::BlacklistEdit edit);
-
-    std::filesystem::path db_file_;
-    storage::Json db_data_;
-    std::vector<storage::BlacklistEdit> unwritten_edits_;
+    storage::BlacklistWriter writer_;
 };
 
 }  // namespace tavrion::manager

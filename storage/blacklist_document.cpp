@@ -19,12 +19,6 @@ void apply_edit(Json& entries, const BlacklistEdit& edit) {
     }
 }
 
-BlacklistWrite write_edited(const std::filesystem::path& path, const BlacklistEdit& edit) {
-    Json entries = apply_blacklist_edits(load_blacklist(path), std::span(&edit, 1));
-    WriteOutcome outcome = write_document(path, entries);
-    return {std::move(entries), std::move(outcome)};
-}
-
 }  // namespace
 
 Json load_blacklist(const std::filesystem::path& path) {
@@ -45,14 +39,6 @@ Json apply_blacklist_edits(Json entries, std::span<const BlacklistEdit> edits) {
         apply_edit(entries, edit);
     }
     return entries;
-}
-
-BlacklistWrite append_blacklist_entry(const std::filesystem::path& path, const Json& entry) {
-    return write_edited(path, {BlacklistEdit::Kind::append, entry});
-}
-
-BlacklistWrite remove_blacklist_entry(const std::filesystem::path& path, const Json& entry) {
-    return write_edited(path, {BlacklistEdit::Kind::remove_first_equal, entry});
 }
 
 }  // namespace tavrion::storage

@@ -25,24 +25,6 @@ class PanelBlacklistTest : public ::testing::Test {
     std::filesystem::path path_ = folder_ / "custom_blacklist.json";
 };
 
-TEST_F(PanelBlacklistTest, AddKeepsWhatAnotherProgramAddedMeanwhile) {
-    write_document(R"(["a.com"])");
-    PanelBlacklist panel = panel_from_document();
-    write_document(R"(["a.com", "other.com"])");
-    panel.add("b.com");
-    EXPECT_EQ(document(), Json::parse(R"(["a.com", "other.com", "b.com"])"));
-    EXPECT_EQ(panel.entries(), document());  // the list shows what was written
-}
-
-TEST_F(PanelBlacklistTest, RemoveKeepsWhatAnotherProgramAddedMeanwhile) {
-    write_document(R"(["a.com", "b.com"])");
-    PanelBlacklist panel = panel_from_document();
-    write_document(R"(["a.com", "b.com", "other.com"])");
-    panel.remove_at(0);
-    EXPECT_EQ(document(), Json::parse(R"(["b.com", "other.com"])"));
-    EXPECT_EQ(panel.entries(), document());
-}
-
 TEST_F(PanelBlacklistTest, ApplyAddsNewEntriesOfOthersButNotWhatThePanelRemoved) {
     write_document(R"(["a.com", "b.com"])");
     PanelBlacklist panel = panel_from_document();
@@ -79,39 +61,6 @@ TEST_F(PanelBlacklistTest, EntriesThatAreNotTextsAreWrittenBackUnchanged) {
     panel.add("b.com");
     panel.apply();
     EXPECT_EQ(document(), Json::parse(R"([{"pattern": "casino[0-9]+"}, 5, "a.com", "b.com"])"));
-}
-
-TEST_F(PanelBlacklistTest, ADocumentThatIsNotAnArrayStartsEmpty) {
-    write_document(R"({"a.com": true})");
-    PanelBlacklist panel = panel_from_document();
-    EXPECT_EQ(panel.entries(), Json::array());
-    panel.add("x.com");
-    EXPECT_EQ(document(), Json::parse(R"(["x.com"])"));
-}
-
-TEST_F(PanelBlacklistTest, ADamagedDocumentDoesNotEmptyThePanelsList) {
-    write_document(R"(["a.com"])");
-    PanelBlacklist panel = panel_from_document();
-    write_document(R"(["a.com", )");
-    panel.add("b.com");
-    EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com"])"));
-}
-
-TEST_F(PanelBlacklistTest, AChangeWhoseWriteFailedIsWrittenWithTheNextOne) {
-    const auto folder = folder_ / "data";
-    std::filesystem::create_directory(folder);
-    path_ = folder / "custom_blacklist.json";
-    write_document(R"(["a.com"])");
-    PanelBlacklist panel = panel_from_document();
-
-    std::filesystem::remove_all(folder);  // nothing can be written now
-    panel.add("x.com");
-    EXPECT_EQ(panel.entries(), Json::parse(R"(["a.com", "x.com"])"));
-
-    std::filesystem::create_directory(folder);
-    write_document(R"(["a.com", "other.com"])");
-    panel.add("y.com");
-    EXPECT_EQ(document(), Json::parse(R"(["a.com", "other.com", "x.com", "y.com"])"));
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "storage/blacklist_writer.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "temporary_folder.h"
+
+namespace tavrion::storage {
+namespace {
+
+// One program's writer and "another program" (the control panel or the
+// blacklist manager) sharing one document; the other program's writes are
+// plain document writes.
+class BlacklistWriterTest : public ::testing::Test {
+  protected:
+    void another_program_writes(const std::string& text) const {
+        testing::write_bytes(path_, text);
+    }
+    Json document() const { return Json::parse(testing::read_bytes(path_)); }
+    std::string document_bytes() const { return testing::read_bytes(path_); }
+    // The writer of a program that read `at_start` when it started.
+    BlacklistWriter writer_started_on(const std::string& at_start) const {
+        another_program_writes(at_start);
+        return BlacklistWriter(path_, load_blacklist(path_));
+    }
+    // A folder in the document's place makes every write fail, even for root.
+    void block_writes() const {
+        std::filesystem::remove(path_);
+        std::filesystem::create_directory(path_);
+    }
+    void unblock_writes() const { std::filesystem::remove(path_); }
+
+    testing::TemporaryFolder folder_;
+    std::filesystem::path path_ = folder_ / "custom_blacklist.json";
+};
+
+TEST_F(BlacklistWriterTest, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
+    struct Case {
+        const char* name;
+        const char* at_start;
+        const char* written_meanwhile;
+        WriteOutcome (BlacklistWriter::*change)(const Json&);
+        const char* entry;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"append", R"(["first.com", {"pattern": "^evil"}])",
+         R"(["first.com", {"pattern": "^evil"}, "other.com"])", &BlacklistWriter::append,
+         "mine.com", R"(["first.com", {"pattern": "^evil"}, "other.com", "mine.com"])"},
+        {"remove", R"(["a.com", "b.com"])", R"(["a.com", "b.com", "other.com"])",
+         &BlacklistWriter::remove_first_equal, "a.com", R"(["b.com", "other.com"])"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        BlacklistWriter writer = writer_started_on(row.at_start);
+        another_program_writes(row.written_meanwhile);
+        const WriteOutcome outcome = (writer.*row.change)(row.entry);
+        EXPECT_TRUE(outcome.written) << outcome.error;
+        EXPECT_EQ(document(), Json::parse(row.expected));
+        EXPECT_EQ(writer.entries(), document());  // the copy is what was written
+    }
+}
+
+TEST_F(BlacklistWriterTest, AppendWritesEveryOtherEntryBackUnchanged) {
+    BlacklistWriter writer =
+        writer_started_on(R"([{"pattern": "^evil", "why": "phishing"}, 7, "a.com"])");
+    EXPECT_TRUE(writer.append("bücher.de").written);
+    // The scanner reads a plain text entry; non-ASCII is escaped.
+    EXPECT_EQ(document_bytes(),
+              "[\n"
+              "    {\n"
+              "        \"pattern\": \"^evil\",\n"
+              "        \"why\": \"phishing\"\n"
+              "    },\n"
+              "    7,\n"
+              "    \"a.com\",\n"
+              "    \"b\\u00fccher.de\"\n"
+              "]");
+}
+
+TEST_F(BlacklistWriterTest, RemoveTakesOnlyTheFirstEqualEntryAndAnEmptyListIsTwoBrackets) {
+    BlacklistWriter writer = writer_started_on(R"(["a.com", 7, "a.com", "b.com"])");
+    writer.remove_first_equal("a.com");
+    EXPECT_EQ(writer.entries(), Json::parse(R"([7, "a.com", "b.com"])"));
+    EXPECT_EQ(document(), writer.entries());
+    writer.remove_first_equal("x.com");  // nothing equal: the list stays
+    EXPECT_EQ(document(), Json::parse(R"([7, "a.com", "b.com"])"));
+    writer.remove_first_equal("a.com");
+    writer.remove_first_equal("b.com");
+    writer.remove_first_equal(7);
+    EXPECT_EQ(document_bytes(), "[]");
+}
+
+TEST_F(BlacklistWriterTest, AListThatIsNotAnArrayStartsEmptyAndTheFirstAppendWritesAnArray) {
+    another_program_writes(R"({"a.com": true})");
+    BlacklistWriter writer(path_, document());
+    EXPECT_EQ(writer.entries(), Json::array());
+    writer.append("b.com");
+    EXPECT_EQ(document_bytes(), "[\n    \"b.com\"\n]");
+}
+
+TEST_F(BlacklistWriterTest, AnUnusableDocumentAtWriteTimeNeverEmptiesTheList) {
+    const std::vector<const char*> unusable{R"(["a.com", damaged)", R"({"a.com": true})",
+                                            "\xEF\xBB\xBF[\"a.com\"]", ""};
+    for (const char* text : unusable) {
+        SCOPED_TRACE(text);
+        BlacklistWriter writer = writer_started_on(R"(["a.com", "b.com"])");
+        another_program_writes(text);
+        EXPECT_EQ(writer.entries_now(), Json::parse(R"(["a.com", "b.com"])"));
+        writer.append("c.com");
+        EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com", "c.com"])"));
+    }
+}
+
+TEST_F(BlacklistWriterTest, AChangeWhoseWriteFailedIsWrittenWithTheNextOne) {
+    BlacklistWriter writer = writer_started_on(R"(["a.com"])");
+    block_writes();
+
+    const WriteOutcome failed = writer.append("b.com");
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failed.error, std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_EQ(writer.entries(), Json::parse(R"(["a.com", "b.com"])"));  // as if written
+
+    unblock_writes();
+    another_program_writes(R"(["a.com", "panel.com"])");
+    EXPECT_EQ(writer.entries_now(), Json::parse(R"(["a.com", "panel.com", "b.com"])"));
+    EXPECT_TRUE(writer.append("c.com").written);
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "panel.com", "b.com", "c.com"])"));
+    // Written once: the next change does not apply it again.
+    writer.remove_first_equal("c.com");
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "panel.com", "b.com"])"));
+}
+
+TEST_F(BlacklistWriterTest, AWholeListWriteSettlesUnwrittenChangesOnlyWhenItSucceeds) {
+    BlacklistWriter writer = writer_started_on(R"(["a.com"])");
+    block_writes();
+    writer.append("x.com");
+    EXPECT_FALSE(writer.write_list(writer.entries()).written);
+
+    // The failed whole-list write left the append pending.
+    unblock_writes();
+    another_program_writes(R"(["a.com", "panel.com"])");
+    EXPECT_EQ(writer.entries_now(), Json::parse(R"(["a.com", "panel.com", "x.com"])"));
+
+    // A successful one holds it, so no later change appends it a second time.
+    EXPECT_TRUE(writer.write_list(Json::parse(R"(["x.com", "a.com"])")).written);
+    EXPECT_EQ(writer.entries(), document());
+    writer.append("y.com");
+    EXPECT_EQ(document(), Json::parse(R"(["x.com", "a.com", "y.com"])"));
+}
+
+}  // namespace
+}  // namespace tavrion::storage
