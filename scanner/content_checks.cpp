@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "scanner/url_checks.h"
 #include "text/keyword_automaton.h"
 #include "text/unicode_text.h"
 
@@ -298,7 +299,7 @@ void report_error_status(long status, const std::vector<std::string>& found_url_
 
 net::HttpRequest page_request(const std::string& url) {
     net::HttpRequest request;
-    request.url = url.starts_with("http") ? url : "http://" + url;
+    request.url = http_request_url(url);
     request.headers = {{"User-Agent", std::string(kBrowserUserAgent)}};
     request.connect_timeout = kWaitTimeout;
     request.wait_timeout = kWaitTimeout;

@@ -7,6 +7,7 @@
 #include "net/ipv4_lookup.h"
 #include "net/tcp_probe.h"
 #include "net/url_parts.h"
+#include "scanner/url_checks.h"
 
 namespace tavrion::scanner {
 
@@ -159,7 +160,7 @@ void DeepSecurityCheck::check_critical_ports() {
 void DeepSecurityCheck::trace_and_analyze_redirects() {
     log_("[DEEP-SEC] Tracciamento dei Redirect (Cloaking / Traffic Distribution System)...");
     net::HttpRequest request;
-    request.url = url_.starts_with("http") ? url_ : "http://" + url_;
+    request.url = http_request_url(url_);
     request.headers = {{"User-Agent", std::string(kRedirectUserAgent)}};
     request.connect_timeout = kRedirectTimeout;
     request.wait_timeout = kRedirectTimeout;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "scanner/url_checks.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {
@@ -19,10 +20,6 @@ constexpr std::array<std::string_view, 4> kVulnerableBanners{"apache/2.2", "php/
 
 constexpr Points kNoSecurityHeadersPoints = 10;
 constexpr Points kVulnerableBannerPoints = 15;
-
-std::string request_url(const std::string& url) {
-    return url.starts_with("http") ? url : "http://" + url;
-}
 
 }  // namespace
 
@@ -40,7 +37,7 @@ void check_tls_socket(const std::string& domain, unsigned short port,
 void check_server_headers(const std::string& url, const net::HttpClient& http, ScanTally& tally,
                           const LogSink& log) {
     net::HttpRequest request;
-    request.url = request_url(url);
+    request.url = http_request_url(url);
     request.method = net::Method::head;
     request.connect_timeout = kHeadTimeout;
     request.wait_timeout = kHeadTimeout;

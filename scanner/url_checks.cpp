@@ -125,7 +125,8 @@ std::vector<std::string> check_url_threats(const ScannedAddress& address, ScanTa
         tally.add(kUrlThreatPoints, {"URL Pirateria/Malware Esplicita", kMaxImpact});
         log("[FATAL] Il nome del dominio o il perscorso URL presentano termini inequivocabili "
             "legati a pirateria o warez (" +
-            keyword_list(found) + "). La pagina è stata sviluppata fin dall'origine con fini illeciti.");
+            keyword_list(found) +
+            "). La pagina è stata sviluppata fin dall'origine con fini illeciti.");
     }
     return found;
 }
@@ -222,6 +223,10 @@ void check_file_extension(std::string_view path, ScanTally& tally, const LogSink
     } else {
         log("[OK] Nessuna estensione binaria o di scripting isolata nell'URL.");
     }
+}
+
+std::string http_request_url(const std::string& url) {
+    return url.starts_with("http") ? url : "http://" + url;
 }
 
 }  // namespace tavrion::scanner

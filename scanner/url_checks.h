@@ -24,6 +24,11 @@ struct ScannedAddress {
 
 ScannedAddress scanned_address(std::string url);
 
+// The address that the page download, the HEAD request and the redirect
+// trace request: the URL itself when it begins with "http", else "http://"
+// followed by the URL.
+std::string http_request_url(const std::string& url);
+
 // HTTPS, shortener, length, suspicious path sequences and URL-threat
 // keywords. Returns the URL-threat keywords found, in list order.
 std::vector<std::string> check_static_url(const ScannedAddress& address,
