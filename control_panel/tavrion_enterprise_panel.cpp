@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -249,7 +248,10 @@ QPushButton* plain_button(const char* text, const char* object_name) {
 }  // namespace
 
 PanelOptions default_panel_options(storage::DataPaths paths) {
-    return {std::move(paths), storage::platform::executable_folder(), std::nullopt, {}};
+    PanelOptions options;
+    options.paths = std::move(paths);
+    options.program_folder = storage::platform::executable_folder();
+    return options;
 }
 
 QString TavrionEnterprisePanel::Input::text() const {
@@ -547,9 +549,11 @@ void TavrionEnterprisePanel::save_all_settings() {
         if (!keys_outcome.reason.empty()) {
             text += QStringLiteral("\n\n") + text_of(kDetails) + text_of(keys_outcome.reason);
         }
-        present(MessageKind::error, text_of(kKeysNotSavedTitle), text);
+        options_.present_message(root_,
+                                 {desktop::MessageKind::error, text_of(kKeysNotSavedTitle), text});
     }
-    present(MessageKind::information, text_of(kDeployTitle), text_of(kDeployText));
+    options_.present_message(
+        root_, {desktop::MessageKind::information, text_of(kDeployTitle), text_of(kDeployText)});
     show_frame(kDashboard);
 }
 
@@ -592,19 +596,6 @@ void TavrionEnterprisePanel::start_blacklist_manager() const {
     const auto program = options_.program_folder / kManagerProgram;
     if (program.is_absolute()) {
         QProcess::startDetached(path_text(program), {});
-    }
-}
-
-void TavrionEnterprisePanel::present(MessageKind kind, const QString& title,
-                                     const QString& text) const {
-    if (options_.present_message) {
-        options_.present_message(kind, title, text);
-        return;
-    }
-    if (kind == MessageKind::error) {
-        QMessageBox::critical(&root_, title, text);
-    } else {
-        QMessageBox::information(&root_, title, text);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "control_panel/api_key_fields.h"
 #include "control_panel/enterprise_json_parser.h"
 #include "control_panel/panel_blacklist.h"
+#include "desktop/message_presenter.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
 
@@ -27,20 +27,14 @@ class QWidget;
 
 namespace tavrion::control_panel {
 
-enum class MessageKind { information, error };
-
-// Shows one modal message box; tests record the boxes instead.
-using MessagePresenter =
-    std::function<void(MessageKind kind, const QString& title, const QString& text)>;
-
 struct PanelOptions {
     storage::DataPaths paths;
     // Where `tavrion_manager` is started from: the folder of this program.
     std::filesystem::path program_folder;
     // The credential store; nothing means the platform's store.
     std::optional<KeyStoreAccess> key_store;
-    // Nothing means a message box owned by the window.
-    MessagePresenter present_message;
+    // Message boxes owned by the window.
+    desktop::MessagePresenter present_message = desktop::show_modal_message;
 };
 
 // Options for the real program on the given data folder.
@@ -93,7 +87,6 @@ class TavrionEnterprisePanel {
     void add_form(QFrame* page, std::span<const FieldSpec> fields, bool with_descriptions);
     void add_form_row(QFrame* form, const FieldSpec& field, bool with_description);
     void start_blacklist_manager() const;
-    void present(MessageKind kind, const QString& title, const QString& text) const;
 
     QMainWindow& root_;
     PanelOptions options_;

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +19,8 @@
 
 namespace tavrion::manager {
 namespace {
+
+using desktop::MessageKind;
 
 constexpr int kWidth = 450;
 constexpr int kHeight = 380;
@@ -63,22 +64,8 @@ QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
 
 }  // namespace
 
-void show_modal_message(QWidget& owner, const Message& message) {
-    switch (message.kind) {
-        case MessageKind::information:
-            QMessageBox::information(&owner, message.title, message.text);
-            return;
-        case MessageKind::warning:
-            QMessageBox::warning(&owner, message.title, message.text);
-            return;
-        case MessageKind::error:
-            QMessageBox::critical(&owner, message.title, message.text);
-            return;
-    }
-}
-
 BlacklistManagerWindow::BlacklistManagerWindow(std::filesystem::path db_file,
-                                               MessagePresenter present_message)
+                                               desktop::MessagePresenter present_message)
     : editor_(std::move(db_file)), present_message_(std::move(present_message)) {
     desktop::set_window_icon(window_);
     window_.setWindowTitle(QStringLiteral("Tavrion Administrator - Gestione Database"));

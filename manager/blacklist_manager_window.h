@@ -1,11 +1,10 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 
-#include <QString>
 #include <QWidget>
 
+#include "desktop/message_presenter.h"
 #include "manager/blacklist_editor.h"
 
 class QLineEdit;
@@ -14,28 +13,14 @@ class QVBoxLayout;
 
 namespace tavrion::manager {
 
-enum class MessageKind { information, warning, error };
-
-struct Message {
-    MessageKind kind;
-    QString title;
-    QString text;
-};
-
-// Shows one message box that belongs to `owner` and returns when it is
-// closed. Tests record the messages instead.
-using MessagePresenter = std::function<void(QWidget& owner, const Message& message)>;
-
-// A modal information, warning or error box with a single OK button.
-void show_modal_message(QWidget& owner, const Message& message);
-
 // The window of `tavrion_manager`: the blacklist as a list, an entry field
 // and the add and remove buttons. The document work is BlacklistEditor's;
 // this class only wires it to the widgets.
 class BlacklistManagerWindow {
   public:
-    explicit BlacklistManagerWindow(std::filesystem::path db_file,
-                                    MessagePresenter present_message = show_modal_message);
+    explicit BlacklistManagerWindow(
+        std::filesystem::path db_file,
+        desktop::MessagePresenter present_message = desktop::show_modal_message);
     BlacklistManagerWindow(const BlacklistManagerWindow&) = delete;
     BlacklistManagerWindow& operator=(const BlacklistManagerWindow&) = delete;
 
@@ -54,7 +39,7 @@ class BlacklistManagerWindow {
     void report_failed_write(const storage::WriteOutcome& outcome);
 
     BlacklistEditor editor_;
-    MessagePresenter present_message_;
+    desktop::MessagePresenter present_message_;
     QWidget window_;
     QListWidget* list_ = nullptr;
     QLineEdit* entry_ = nullptr;

@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
     tavrion::storage::write_document(paths.blacklist_file, Json::parse(kSampleBlacklist));
 
     QMainWindow root;
-    tavrion::control_panel::PanelOptions options{
-        paths, data.path().toStdString(), sample_keys(), {}};
+    tavrion::control_panel::PanelOptions options{paths, data.path().toStdString(), sample_keys()};
     tavrion::control_panel::TavrionEnterprisePanel panel(root, std::move(options));
     root.show();
     if (!QTest::qWaitForWindowExposed(&root)) {

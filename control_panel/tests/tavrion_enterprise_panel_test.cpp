@@ -25,6 +25,8 @@
 namespace tavrion::control_panel {
 namespace {
 
+using desktop::Message;
+using desktop::MessageKind;
 using storage::CredentialStatus;
 using storage::testing::read_bytes;
 using storage::testing::TemporaryFolder;
@@ -81,11 +83,13 @@ class PanelTest : public ::testing::Test {
     }
 
     void open(std::optional<KeyStoreAccess> key_store = std::nullopt) {
-        PanelOptions options{
-            paths_, program_folder_.path(), key_store ? std::move(key_store) : access_to(store_),
-            [this](MessageKind kind, const QString& title, const QString& text) {
-                messages_.push_back({kind, title.toStdString(), text.toStdString()});
-            }};
+        PanelOptions options{paths_, program_folder_.path(),
+                             key_store ? std::move(key_store) : access_to(store_),
+                             [this](QWidget& owner, const Message& message) {
+                                 EXPECT_EQ(&owner, &root_);
+                                 messages_.push_back({message.kind, message.title.toStdString(),
+                                                      message.text.toStdString()});
+                             }};
         panel_ = std::make_unique<TavrionEnterprisePanel>(root_, std::move(options));
         root_.show();
     }

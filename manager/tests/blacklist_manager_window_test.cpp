@@ -18,7 +18,7 @@
 
 #include "storage/tests/temporary_folder.h"
 
-namespace tavrion::manager {
+namespace tavrion::desktop {
 
 bool operator==(const Message& a, const Message& b) {
     return a.kind == b.kind && a.title == b.title && a.text == b.text;
@@ -29,8 +29,13 @@ void PrintTo(const Message& message, std::ostream* out) {
          << message.text.toStdString() << '"';
 }
 
+}  // namespace tavrion::desktop
+
+namespace tavrion::manager {
 namespace {
 
+using desktop::Message;
+using desktop::MessageKind;
 using storage::Json;
 using storage::testing::read_bytes;
 using storage::testing::write_bytes;

@@ -1,0 +1,21 @@
+#include "desktop/message_presenter.h"
+
+#include <QMessageBox>
+
+namespace tavrion::desktop {
+
+void show_modal_message(QWidget& owner, const Message& message) {
+    switch (message.kind) {
+        case MessageKind::information:
+            QMessageBox::information(&owner, message.title, message.text);
+            return;
+        case MessageKind::warning:
+            QMessageBox::warning(&owner, message.title, message.text);
+            return;
+        case MessageKind::error:
+            QMessageBox::critical(&owner, message.title, message.text);
+            return;
+    }
+}
+
+}  // namespace tavrion::desktop

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+// The message boxes of the window programs, behind one seam.
+namespace tavrion::desktop {
+
+enum class MessageKind { information, warning, error };
+
+struct Message {
+    MessageKind kind;
+    QString title;
+    QString text;
+};
+
+// Shows one message box that belongs to `owner` and returns when it is
+// closed. Tests record the messages instead.
+using MessagePresenter = std::function<void(QWidget& owner, const Message& message)>;
+
+// A modal information, warning or error box with a single OK button.
+void show_modal_message(QWidget& owner, const Message& message);
+
+}  // namespace tavrion::desktop
