@@ -1,0 +1,110 @@
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "manager/blacklist_editor.h"
+#include "manager/blacklist_entry_text.h"
+#include "net/testing/test_http_server.h"
+#include "scanner/osint_intelligence_db.h"
+#include "scanner/scan_configuration.h"
+#include "scanner/scan_pipeline.h"
+#include "storage/blacklist_document.h"
+#include "storage/data_folder.h"
+#include "storage/tests/temporary_folder.h"
+
+// The blacklist manager and the scanner meet only in the data folder: a site
+// added here must stop the scanner's next scan at its blacklist gate once the
+// scanner has reloaded its documents.
+namespace tavrion::manager {
+namespace {
+
+using storage::Json;
+
+struct Documents {
+    Json settings;
+    Json blacklist;
+};
+
+// The settings and blacklist as the scanner reads them at start and on every
+// reload.
+Documents read_like_the_scanner(const storage::DataPaths& paths) {
+    Json settings = storage::load_json(paths.settings_file, Json::object());
+    if (!settings.is_object()) {
+        settings = Json::object();
+    }
+    return {std::move(settings), storage::load_blacklist(paths.blacklist_file)};
+}
+
+struct ScanRecord {
+    std::vector<std::string> logs;
+    std::vector<std::string> statuses;
+    int finishes = 0;
+    int other_endings = 0;
+    scanner::Points score = -1;
+    scanner::Findings findings;
+
+    scanner::ScanSink sink() {
+        return {.log = [this](const std::string& message) { logs.push_back(message); },
+                .set_status = [this](const std::string& text) { statuses.push_back(text); },
+                .set_progress = [](int) {},
+                .finish_scan =
+                    [this](scanner::Points final_score, const scanner::Findings& final_findings,
+                           const std::string&) {
+                        ++finishes;
+                        score = final_score;
+                        findings = final_findings;
+                    },
+                .report_unreachable = [this](const std::string&) { ++other_endings; },
+                .end_without_result = [this] { ++other_endings; }};
+    }
+};
+
+TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) {
+    storage::testing::TemporaryFolder folder;
+    const storage::DataPaths paths = storage::data_paths_in(folder.path());
+    net::testing::TestHttpServer server;
+    server.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><body>Offerte del giorno</body></html>", "text/html");
+    });
+    server.start();
+    // libcurl takes every *.localhost name to loopback, so the manager can
+    // name the test server as a host, with its port.
+    const std::string port = std::to_string(server.port());
+    const std::string domain = "blocked.localhost:" + port;
+
+    Documents at_start = read_like_the_scanner(paths);
+    scanner::ScanConfiguration configuration(std::move(at_start.settings),
+                                             std::move(at_start.blacklist));
+    BlacklistEditor editor(paths.blacklist_file);
+    const std::string site = site_to_add(" HTTP://Blocked.localhost:" + port + "/login ");
+    ASSERT_EQ(site, domain);
+    ASSERT_EQ(editor.check_new_site(site), SiteCheck::new_site);
+    ASSERT_TRUE(editor.append_entry(site).written);
+
+    Documents reloaded = read_like_the_scanner(paths);
+    configuration.replace(std::move(reloaded.settings), std::move(reloaded.blacklist));
+    const scanner::OSINTIntelligenceDB osint_db(Json::object());
+    const scanner::ScanEnvironment environment{.configuration = configuration,
+                                               .osint_db = osint_db,
+                                               .http = {},
+                                               .tls = {},
+                                               .deep = {},
+                                               .pause = [](std::chrono::milliseconds) {}};
+    ScanRecord record;
+    scanner::run_heuristics("http://" + domain + "/", environment, record.sink());
+
+    ASSERT_FALSE(record.logs.empty());
+    EXPECT_EQ(record.logs.back(), "\n[CRITICAL] Disabilitazione Analisi: il sito " + domain +
+                                      " è presente nella Blacklist del Pannello di Controllo.");
+    ASSERT_FALSE(record.statuses.empty());
+    EXPECT_EQ(record.statuses.back(), "Sito in Blacklist. Arresto scansione.");
+    EXPECT_EQ(record.finishes, 1);
+    EXPECT_EQ(record.other_endings, 0);
+    EXPECT_EQ(record.score, 0);
+    EXPECT_EQ(record.findings, (scanner::Findings{{"Match Blacklist Interna", "-MAX"}}));
+}
+
+}  // namespace
+}  // namespace tavrion::manager
