@@ -26,6 +26,14 @@ namespace tavrion::net::testing {
 // announced or endless body, above what a capped body and libcurl's buffers take.
 inline constexpr std::size_t kDefaultMemoryLimit = std::size_t{96} << 20;
 
+// AddressSanitizer keeps freed blocks in quarantine and adds shadow memory, so
+// a program's peak grows by a few times what it holds at once.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kSanitizerMemoryFactor = 4;
+#else
+inline constexpr std::size_t kSanitizerMemoryFactor = 1;
+#endif
+
 // The process's peak resident memory so far, in bytes.
 inline std::size_t peak_resident_bytes() {
     rusage usage{};
@@ -39,7 +47,7 @@ class HostileCase {
                 std::size_t memory_limit = kDefaultMemoryLimit)
         : name_(std::move(name)),
           bound_(bound),
-          memory_limit_(memory_limit),
+          memory_limit_(memory_limit * kSanitizerMemoryFactor),
           peak_before_(peak_resident_bytes()),
           start_(std::chrono::steady_clock::now()) {}
 

@@ -46,6 +46,16 @@ std::string http_head(std::string_view status, std::string_view header_lines) {
     return "HTTP/1.1 " + std::string(status) + "\r\n" + std::string(header_lines) + "\r\n";
 }
 
+std::string pseudo_random_bytes(std::size_t count) {
+    std::mt19937 generator(20261220);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(byte(generator));
+    }
+    return bytes;
+}
+
 std::string head_announcing(std::uint64_t length, std::string_view content_type) {
     return http_head("200 OK", "Content-Type: " + std::string(content_type) +
                                    "\r\nContent-Length: " + std::to_string(length) + "\r\n");
@@ -99,13 +109,7 @@ ConnectionHandler garbage_after_request(std::size_t count) {
         if (!read_request(connection)) {
             return;
         }
-        std::mt19937 generator(20261220);
-        std::uniform_int_distribution<int> byte(0, 255);
-        std::string garbage(count, '\0');
-        for (char& c : garbage) {
-            c = static_cast<char>(byte(generator));
-        }
-        if (connection.send(garbage)) {
+        if (connection.send(pseudo_random_bytes(count))) {
             stay_silent(connection);
         }
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ ConnectionHandler garbage_after_request(std::size_t count);
 // The header of a TLS handshake record of the largest length: sent without
 // its body, a handshake that never completes.
 std::string largest_tls_record_header();
+
+// `count` pseudo-random bytes, the same on every call: binary garbage.
+std::string pseudo_random_bytes(std::size_t count);
 
 // "Content-Length: <length>" with a status line: a response head that
 // announces a body of `length` bytes.
