@@ -1,6 +1,8 @@
 #include "scanner/app/tavrion_scanner_app.h"
 
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <QGroupBox>
@@ -157,17 +159,18 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
     window_->setMinimumSize(kMinimumWindowSize);
 
     auto [settings, blacklist] = read_documents(paths_);
-    osint_db_ = std::make_shared<OSINTIntelligenceDB>(settings);
+    osint_db_ = std::make_shared<OSINTIntelligenceDB>(
+        settings, OsintFeedOptions{.feeds = options_.feeds,
+                                   .http = options_.http,
+                                   .urlhaus_auth_key = options_.urlhaus_auth_key});
     configuration_ = std::make_shared<ScanConfiguration>(std::move(settings), std::move(blacklist));
 
     window_->setStyleSheet(scanner_style_sheet());
     build_ui();
 
-    // The feed sync starts here, once per run: sync_databases of osint_db_ on
-    // a detached thread of its own, with worker_log() as its log and the abort
-    // flag of options_.http for its downloads; it comes with the feed sync's
-    // own change to this window. Until then the sets stay empty and never
-    // ready, and each scan waits its one second for them.
+    if (options_.sync_feeds) {
+        start_feed_sync();
+    }
 
     if (!options_.run_scan) {
         options_.run_scan = default_scan_runner();
@@ -176,6 +179,19 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
 
 TavrionScannerApp::~TavrionScannerApp() {
     handoff_->close();
+}
+
+// Once per run, while the user can already work: the thread is detached, so it
+// never keeps the program from ending, and main's abort flag in the feed
+// options ends a download in progress.
+void TavrionScannerApp::start_feed_sync() {
+    try {
+        std::thread([osint_db = osint_db_, log = worker_log()] {
+            osint_db->sync_databases(log);
+        }).detach();
+    } catch (const std::system_error& failure) {
+        log(std::string("[OSINT] Fallimento parziale sync DB: ") + failure.what());
+    }
 }
 
 ScanRunner TavrionScannerApp::default_scan_runner() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"
+#include "scanner/threat_feeds.h"
+#include "scanner/urlhaus_auth_key.h"
 #include "storage/data_folder.h"
 
 class QLabel;
@@ -31,6 +34,12 @@ struct ScannerAppOptions {
     // Empty: run_scan on a detached worker thread per scan.
     ScanRunner run_scan;
     MessagePresenter present_message = show_message_box;
+    // The feed sync at start-up: where it reads, and the URLhaus Auth-Key it
+    // asks for on its own thread. Tests serve their own feeds, or leave the
+    // sync out.
+    FeedTable feeds;
+    std::function<std::string()> urlhaus_auth_key = stored_urlhaus_auth_key;
+    bool sync_feeds = true;
 };
 
 // The scanner's main window and the life of a scan in it. Every method runs on
@@ -74,6 +83,7 @@ class TavrionScannerApp {
     QWidget* build_report_frame();
     void size_text_areas();
     ScanRunner default_scan_runner();
+    void start_feed_sync();
 
     storage::DataPaths paths_;
     ScannerAppOptions options_;

@@ -20,6 +20,7 @@
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/scan_settings.h"
+#include "scanner/urlhaus_auth_key.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
 #include "storage/json_document.h"
@@ -91,16 +92,6 @@ storage::Json read_document(const std::filesystem::path& path, const storage::Js
     return document.type() == empty.type() ? document : empty;
 }
 
-// Fills the threat-intelligence sets before any scan starts, and waits for
-// it. The store gains its feed sync separately; from then on it is called
-// from here, and until then the sets stay empty.
-template <typename Store>
-void sync_feeds(Store& store, const scanner::LogSink& log) {
-    if constexpr (requires { store.sync_databases(log); }) {
-        store.sync_databases(log);
-    }
-}
-
 // Asks the credential store once, on first use, whether it holds a
 // Safe Browsing key; only the answer is kept, never the key.
 class SafeBrowsingKeyPresence {
@@ -121,11 +112,14 @@ int run(const ScanCommand& command) {
     const storage::Json settings = read_document(paths.settings_file, storage::Json::object());
     const scanner::ScanConfiguration configuration(
         settings, read_document(paths.blacklist_file, storage::Json::array()));
-    scanner::OSINTIntelligenceDB osint_db(settings);
+    scanner::OSINTIntelligenceDB osint_db(
+        settings,
+        {.feeds = {}, .http = {}, .urlhaus_auth_key = scanner::stored_urlhaus_auth_key});
 
+    // The sets are filled before any scan starts.
     ErrorStream errors;
     if (!command.no_feeds) {
-        sync_feeds(osint_db, [&errors](const std::string& line) { errors.write_log("", line); });
+        osint_db.sync_databases([&errors](const std::string& line) { errors.write_log("", line); });
     }
 
     SafeBrowsingKeyPresence key_presence;

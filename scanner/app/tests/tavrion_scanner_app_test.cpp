@@ -53,6 +53,7 @@ class ScannerWindowTest : public ::testing::Test {
     void open_window() {
         app.reset();
         ScannerAppOptions options;
+        options.sync_feeds = false;
         options.run_scan = [this](const std::string& url, const ScanSink& sink) {
             scanned_urls.push_back(url);
             scan = sink;
@@ -491,6 +492,7 @@ TEST_F(ScannerWindowTest, WorkerCallsArriveInOrderWithTheEndingLast) {
         }).detach();
     };
     ScannerAppOptions options;
+    options.sync_feeds = false;
     options.run_scan = flood;
     app = std::make_unique<TavrionScannerApp>(storage::data_paths_in(data.path()),
                                               std::move(options));
