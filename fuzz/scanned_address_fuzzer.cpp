@@ -1,11 +1,29 @@
 // The scanner's domain and path of an answering URL: the generic split, then
 // IDNA of the network location.
+#include <algorithm>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "net/idna.h"
 #include "net/url_parts.h"
 #include "scanner/url_checks.h"
+
+namespace {
+
+// The label separators IDNA splits at: "." and the ideographic, full-width
+// and half-width ideographic full stops.
+std::ptrdiff_t label_separators(std::string_view host) {
+    std::ptrdiff_t count = std::ranges::count(host, '.');
+    for (const std::string_view stop : {"\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"}) {
+        for (std::size_t at = host.find(stop); at != std::string_view::npos;
+             at = host.find(stop, at + stop.size())) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavrion;
@@ -23,7 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the domain is the ASCII form when there is one, else as written");
     if (ascii) {
         fuzz::require(fuzz::is_ascii(*ascii), "IDNA gives ASCII");
-        fuzz::require(net::idna_to_ascii(*ascii) == ascii, "IDNA leaves its own output unchanged");
+        // Nameprep maps a few characters to "." (U+2026 gives "..."), which
+        // IDNA 2003 without its STD3 rules lets through; every other output
+        // converts to itself.
+        if (std::ranges::count(*ascii, '.') == label_separators(parts.domain)) {
+            fuzz::require(net::idna_to_ascii(*ascii) == ascii,
+                          "IDNA leaves its own output unchanged");
+        }
     }
     if (fuzz::is_ascii(parts.domain)) {
         fuzz::require(!ascii || *ascii == parts.domain, "ASCII names stay as written");
