@@ -1,9 +1,11 @@
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/testing/test_certificates.h"
@@ -21,6 +23,7 @@ using net::testing::TestCertificateAuthority;
 using net::testing::TestConnection;
 using net::testing::TestHttpServer;
 using net::testing::TestTcpServer;
+using ::testing::AllOf;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -183,6 +186,9 @@ TEST_F(FeedSync, MalwareFeedFailureEndsTheSyncWithItsError) {
          ""},
         {"an untrusted certificate", [&] { options_.http.ca_bundle.reset(); }, ""},
         {"an empty location", [&] { options_.feeds.malware_urls.location.clear(); }, ""},
+        {"larger than the limit",
+         [&] { serve(kMalwarePath, std::string(kFeedSizeLimit + 1, 'a')); },
+         "the feed is larger than 64 MiB"},
     };
     const OsintFeedOptions original = options_;
     for (const Case& row : cases) {
@@ -351,6 +357,29 @@ TEST(FeedSyncSecrets, TheAuthKeyNeverReachesTheLog) {
                   "HTTP 403 Forbidden for GET /v2/files/exports/***/recent.csv HTTP/1.1 (key ***, "
                   "encoded ***)");
     EXPECT_THAT(log.lines, Each(Not(HasSubstr("s3cr"))));
+}
+
+// Closing the scanner raises the abort flag: a download in progress ends at
+// once instead of waiting out its time-outs.
+TEST(FeedSyncAbort, TheAbortFlagEndsADownloadInProgress) {
+    TestTcpServer silent(net::testing::stay_silent());
+    std::atomic<bool> abort{false};
+    OsintFeedOptions options;
+    options.http.abort = &abort;
+    options.feeds.malware_urls.location = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    options.feeds.malware_urls.timeout = std::chrono::minutes(10);
+    OSINTIntelligenceDB db(storage::Json::object(), options);
+    testing::RecordingLog log;
+    std::thread sync([&] { db.sync_databases(log.sink()); });
+    while (silent.connection_count() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    abort = true;
+    sync.join();
+
+    ASSERT_THAT(log.lines, SizeIs(2));
+    EXPECT_THAT(log.lines[1], AllOf(StartsWith(kFailurePrefix), HasSubstr("cancelled")));
+    EXPECT_FALSE(db.is_ready);
 }
 
 TEST(ThreatFeeds, PutsTheKeyIntoTheLocationUrlEncoded) {
