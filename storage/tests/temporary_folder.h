@@ -9,13 +9,13 @@
 
 namespace tavrion::storage::testing {
 
-// A fresh folder under the system's temporary folder, removed at the end.
+// A fresh folder under `base`, by default the system's temporary folder,
+// removed at the end.
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
+    explicit TemporaryFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tavrion-test-" + std::to_string(seed()) + std::to_string(seed()));
+        path_ = base / ("tavrion-test-" + std::to_string(seed()) + std::to_string(seed()));
         std::filesystem::create_directories(path_);
     }
     ~TemporaryFolder() {
