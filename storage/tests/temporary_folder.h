@@ -13,7 +13,8 @@ namespace tavrion::storage::testing {
 // removed at the end.
 class TemporaryFolder {
 public:
-    explicit TemporaryFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    explicit TemporaryFolder(
+        const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::random_device seed;
         path_ = base / ("tavrion-test-" + std::to_string(seed()) + std::to_string(seed()));
         std::filesystem::create_directories(path_);
