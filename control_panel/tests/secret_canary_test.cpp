@@ -1,0 +1,298 @@
+// A secret canary: known keys go into the credential store the way the
+// panel's apply puts them there, then a scan runs with the Safe Browsing key
+// configured and the feed sync with the URLhaus Auth-Key, whose keyed feed is
+// a local server that answers in every way a real one might. No log line,
+// status, report, document, error text or process argument holds either key,
+// as it is or URL-encoded; only the feed server sees the Auth-Key, in the
+// address it was asked for.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control_panel/api_key_fields.h"
+#include "control_panel/enterprise_json_parser.h"
+#include "net/testing/test_http_server.h"
+#include "scanner/osint_intelligence_db.h"
+#include "scanner/scan_pipeline.h"
+#include "scanner/scan_settings.h"
+#include "scanner/urlhaus_auth_key.h"
+#include "storage/credential_store.h"
+#include "storage/data_folder.h"
+#include "storage/tests/temporary_folder.h"
+
+namespace tavrion::control_panel {
+namespace {
+
+using net::testing::TestHttpServer;
+using storage::testing::read_bytes;
+using storage::testing::TemporaryFolder;
+
+// Blanks, reserved and non-ASCII characters, so that the key's URL-encoded
+// forms differ from the key itself.
+constexpr std::string_view kSafeBrowsingCanary = "sb-CANARY 7f3a/9c+e&x=1?\xC3\xBC";
+constexpr std::string_view kUrlhausCanary = "uh-CANARY 41d2/+?&=%#\xC3\xA9";
+
+constexpr const char* kLegalPage =
+    "<html><head><title>Negozio</title></head><body>Privacy Policy</body></html>";
+
+bool in_private_keyring() {
+    return std::getenv("TAVRION_PRIVATE_KEYRING") != nullptr &&
+           std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+}
+
+std::string percent_encoded(std::string_view text, bool lower_case, bool plus_for_blank) {
+    constexpr std::string_view kUnreserved =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    const std::string_view digits = lower_case ? "0123456789abcdef" : "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (kUnreserved.find(c) != std::string_view::npos) {
+            out += c;
+        } else if (c == ' ' && plus_for_blank) {
+            out += '+';
+        } else {
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The forms in which a key could leak: as it is, and URL-encoded with upper-
+// or lower-case digits, blanks as %20 or as "+".
+std::vector<std::string> leaked_forms(std::string_view key) {
+    return {std::string(key), percent_encoded(key, false, false), percent_encoded(key, true, false),
+            percent_encoded(key, false, true), percent_encoded(key, true, true)};
+}
+
+// Every text the test has seen, and where it came from.
+class Witness {
+  public:
+    void saw(std::string where, std::string text) {
+        const std::lock_guard guard(lock_);
+        texts_.push_back({std::move(where), std::move(text)});
+    }
+
+    void expect_no_key() const {
+        const std::lock_guard guard(lock_);
+        for (const std::string_view key : {kSafeBrowsingCanary, kUrlhausCanary}) {
+            for (const std::string& form : leaked_forms(key)) {
+                for (const auto& [where, text] : texts_) {
+                    EXPECT_EQ(text.find(form), std::string::npos) << where << ": " << text;
+                }
+            }
+        }
+    }
+
+    bool saw_exactly(std::string_view text) const {
+        const std::lock_guard guard(lock_);
+        return std::any_of(texts_.begin(), texts_.end(),
+                           [text](const auto& seen) { return seen.second == text; });
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::vector<std::pair<std::string, std::string>> texts_;
+};
+
+// The command lines of every process this user can see.
+void witness_process_arguments(Witness& witness) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const auto cmdline = entry.path() / "cmdline";
+        if (std::filesystem::exists(cmdline, ignored)) {
+            witness.saw("arguments of process " + entry.path().filename().string(),
+                        read_bytes(cmdline));
+        }
+    }
+}
+
+void witness_folder(Witness& witness, const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            witness.saw(entry.path().string(), read_bytes(entry.path()));
+        }
+    }
+}
+
+scanner::ScanSink witnessed_sink(Witness& witness) {
+    return {.log = [&witness](const std::string& line) { witness.saw("scan log", line); },
+            .set_status = [&witness](const std::string& text) { witness.saw("status", text); },
+            .set_progress = [](int) {},
+            .finish_scan =
+                [&witness](scanner::Points, const scanner::Findings& findings,
+                           const std::string& report) {
+                    witness.saw("report", report);
+                    for (const scanner::Finding& finding : findings) {
+                        witness.saw("finding", finding.name + " " + finding.impact);
+                    }
+                },
+            .report_unreachable =
+                [&witness](const std::string& report) { witness.saw("report", report); },
+            .end_without_result = [] {}};
+}
+
+class SecretCanary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!in_private_keyring()) {
+            GTEST_SKIP() << "needs the private Secret Service: run the tests under "
+                            "scripts/with-secret-service.sh (scripts/test.sh does)";
+        }
+        store_keys_as_the_panel_does();
+    }
+
+    void TearDown() override {
+        if (in_private_keyring()) {
+            for (const std::string_view key : kApiKeyNames) {
+                store_.remove(key);
+            }
+        }
+    }
+
+    // The panel's apply: every key field into the store, out of the
+    // settings document, which is then saved.
+    void store_keys_as_the_panel_does() {
+        EnterpriseJSONParser settings_db(paths_.settings_file.string());
+        settings_db.load();
+        std::vector<KeyField> fields;
+        for (const std::string_view key : kApiKeyNames) {
+            fields.push_back({key, std::string(), true});
+        }
+        fields[1].text = kSafeBrowsingCanary;
+        fields[3].text = kUrlhausCanary;
+        ASSERT_EQ(fields[1].key, storage::kGoogleSafeBrowseKey);
+        ASSERT_EQ(fields[3].key, storage::kUrlhausAuthKey);
+        const KeyApplyOutcome outcome =
+            apply_api_keys(fields, access_to(store_), settings_db.content());
+        ASSERT_TRUE(outcome.all_saved) << outcome.reason;
+        witness_.saw("apply outcome", outcome.reason);
+        settings_db.save();
+        ASSERT_EQ(scanner::stored_urlhaus_auth_key(), kUrlhausCanary);
+        ASSERT_TRUE(scanner::safe_browsing_key_stored(store_));
+    }
+
+    TemporaryFolder folder_;
+    storage::DataPaths paths_ = storage::data_paths_in(folder_.path());
+    // The suite's own namespace, which the scanner reads: the keyring is the
+    // private one of this test run.
+    const storage::CredentialStore store_;
+    Witness witness_;
+};
+
+TEST_F(SecretCanary, AScanWithTheSafeBrowsingKeyNeverShowsIt) {
+    TestHttpServer site;
+    site.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(kLegalPage, "text/html");
+    });
+    site.start();
+    const scanner::ScanConfiguration configuration(
+        storage::load_json(paths_.settings_file, storage::Json::object()), storage::Json::array());
+    const scanner::OSINTIntelligenceDB osint_db(storage::Json::object());
+    scanner::DeepCheckOptions deep;
+    deep.target_ports = {};
+    const scanner::ScanEnvironment environment{
+        .configuration = configuration,
+        .osint_db = osint_db,
+        .safe_browsing_key_in_store = [this] { return scanner::safe_browsing_key_stored(store_); },
+        .http = {},
+        .tls = {},
+        .deep = deep,
+        .pause = [](std::chrono::milliseconds) {}};
+
+    scanner::run_scan(site.url("/"), environment, witnessed_sink(witness_));
+    EXPECT_TRUE(witness_.saw_exactly("[INFO] Controllo via Safe Browsing API: Eseguito"));
+
+    witness_process_arguments(witness_);
+    witness_folder(witness_, folder_.path());
+    witness_.expect_no_key();
+}
+
+// The keyed feed answers in turn with its export, an error status, a
+// redirect loop through addresses that carry the key, a redirect to another
+// scheme that carries it, and a server error that quotes it: every line of
+// every sync is clean.
+TEST_F(SecretCanary, TheFeedSyncNeverShowsTheAuthKey) {
+    std::mutex lock;
+    std::vector<std::string> requested;
+    int answer = 0;
+    TestHttpServer feeds;
+    feeds.routes().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        int this_answer = 0;
+        {
+            const std::lock_guard guard(lock);
+            requested.push_back(request.target);
+            this_answer = answer;
+        }
+        if (!request.target.starts_with("/v2/")) {
+            response.set_content("", "text/plain");
+            return;
+        }
+        switch (this_answer) {
+            case 0:
+                response.set_content("id,dateadded,url\n1,2026-01-01,http://malware.test/a.exe\n",
+                                     "text/csv");
+                break;
+            case 1:
+                response.status = 403;
+                response.set_content("unknown key " + request.path, "text/plain");  // decoded
+                break;
+            case 2:
+                response.set_redirect(request.target + "/again");
+                break;
+            case 3:
+                response.set_redirect("ftp://127.0.0.1" + request.target);
+                break;
+            default:
+                response.status = 500;
+                response.set_content(request.target, "text/plain");
+                break;
+        }
+    });
+    feeds.start();
+
+    scanner::OsintFeedOptions options;
+    options.feeds.keyed_malware_urls.location =
+        feeds.url("/v2/files/exports/") + std::string(scanner::kAuthKeyPlaceholder) + "/recent.csv";
+    options.feeds.phishing_domains.location = feeds.url("/phishing.txt");
+    options.feeds.first_piracy.location = feeds.url("/first.txt");
+    options.feeds.second_piracy.location = feeds.url("/second.txt");
+    options.feeds.third_piracy.location = feeds.url("/third.txt");
+    options.urlhaus_auth_key = scanner::stored_urlhaus_auth_key;
+
+    constexpr int kAnswers = 5;
+    for (int turn = 0; turn < kAnswers; ++turn) {
+        SCOPED_TRACE(turn);
+        {
+            const std::lock_guard guard(lock);
+            answer = turn;
+        }
+        scanner::OSINTIntelligenceDB db(storage::Json::object(), options);
+        std::vector<std::string> lines;
+        db.sync_databases([&lines](const std::string& line) { lines.push_back(line); });
+        ASSERT_GE(lines.size(), 2u);
+        for (const std::string& line : lines) {
+            witness_.saw("sync log", line);
+        }
+        EXPECT_EQ(db.is_ready, turn == 0) << lines.back();
+    }
+
+    // The key did reach the feed, URL-encoded in the path asked for.
+    const std::string keyed_path =
+        "/v2/files/exports/" + percent_encoded(kUrlhausCanary, false, false) + "/recent.csv";
+    EXPECT_THAT(requested, ::testing::Contains(keyed_path));
+
+    witness_process_arguments(witness_);
+    witness_folder(witness_, folder_.path());
+    witness_.expect_no_key();
+}
+
+}  // namespace
+}  // namespace tavrion::control_panel
