@@ -83,13 +83,17 @@ done
 wait
 
 status=0
-printf '\n%-28s %8s %12s %8s  %s\n' target seconds executions corpus result
+printf '\n%-28s %8s %12s %14s %6s  %s\n' target seconds executions corpus edges result
 for target in "${targets[@]}"; do
   work="$scratch/$target"
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-  corpus=$(find "$work/corpus" "fuzz/corpus/$target" -type f | wc -l)
+  # libFuzzer's own figures from its last status line: the inputs it keeps
+  # (and their size) and the code edges they cover.
+  corpus=$(grep -oE 'corp: [0-9]+/[0-9]+[a-zA-Z]*' "$work/log" | tail -1 | cut -d' ' -f2)
+  edges=$(grep -oE 'cov: [0-9]+' "$work/log" | tail -1 | cut -d' ' -f2)
   result=$(cat "$work/result")
-  printf '%-28s %8s %12s %8s  %s\n' "$target" "$seconds" "${executions:-?}" "$corpus" "$result"
+  printf '%-28s %8s %12s %14s %6s  %s\n' "$target" "$seconds" "${executions:-?}" "${corpus:-?}" \
+    "${edges:-?}" "$result"
   if [ "$result" != "passed" ]; then
     status=1
     echo "--- $target: $work/log" >&2
