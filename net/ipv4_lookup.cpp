@@ -6,7 +6,7 @@ namespace tavrion::net {
 
 Ipv4Lookup lookup_ipv4(std::string_view host) {
     const std::string name(host);
-    if (name.empty() || name.find_first_of(":/") != std::string::npos) {
+    if (!platform::could_name_a_host(name) || name.find(':') != std::string::npos) {
         return {std::nullopt, "not a host name: " + name};
     }
     if (platform::is_ipv4_literal(name)) {

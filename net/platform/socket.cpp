@@ -70,6 +70,9 @@ bool Socket::is_open() const {
 }
 
 Connection connect_tcp(const std::string& host, unsigned short port, milliseconds timeout) {
+    if (!could_name_a_host(host)) {
+        return {Socket{}, "not a host name: " + host};
+    }
     const system::Resolution resolution = system::resolve(host, port, false);
     if (resolution.addresses.empty()) {
         return {Socket{}, resolution.error};
@@ -167,6 +170,16 @@ bool is_ipv4_literal(const std::string& text) {
 
 bool is_ipv6_literal(const std::string& text) {
     return system::is_address_literal(text, true);
+}
+
+bool could_name_a_host(const std::string& text) {
+    // A scanned domain keeps its port and user part ("example.com:8080"); the
+    // resolver would send such a text to the name server only to fail, so it
+    // fails here without a query.
+    if (text.empty() || text.find_first_of("/@ \t\r\n") != std::string::npos) {
+        return false;
+    }
+    return text.find(':') == std::string::npos || is_ipv6_literal(text);
 }
 
 Listener listen_on_loopback() {

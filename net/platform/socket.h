@@ -78,6 +78,11 @@ Ipv4Address resolve_ipv4(const std::string& host);
 bool is_ipv4_literal(const std::string& text);
 bool is_ipv6_literal(const std::string& text);
 
+// False for a text that no resolver could take for a host name: empty, or
+// holding a port, a path, a user part or blanks (an IPv6 literal may hold
+// colons).
+bool could_name_a_host(const std::string& text);
+
 // Runs `work` (such as OpenSSL's reads and writes on a socket of this
 // layer) so that writing to a peer that has gone cannot end the program with
 // a broken-pipe signal, on the platforms that have one; the signal is kept

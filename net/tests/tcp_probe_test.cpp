@@ -66,6 +66,23 @@ TEST(TcpProbe, ClosedWhenNothingListens) {
     EXPECT_EQ(result.error, "Connection refused");
 }
 
+// A scanned domain keeps its port or user part; such a text must fail before
+// the resolver sends it to a name server.
+TEST(TcpProbe, RefusesTextsThatCannotNameAHost) {
+    TestTcpServer server(testing::send_banner("SSH-2.0-test\r\n"));
+    for (const char* host : {"127.0.0.1:8080", "user@localhost", "localhost/x", "local host", ""}) {
+        SCOPED_TRACE(host);
+        TcpProbeRequest request = probe_of(server);
+        request.host = host;
+        const TcpProbeResult result = probe_tcp(request);
+        EXPECT_FALSE(result.open);
+        EXPECT_EQ(result.error, std::string("not a host name: ") + host);
+    }
+    TcpProbeRequest literal = probe_of(server);
+    literal.host = "127.0.0.1";
+    EXPECT_TRUE(probe_tcp(literal).open);
+}
+
 TEST(Ipv4Lookup, ResolvesNamesAndKeepsDottedAddresses) {
     struct Case {
         const char* host;
