@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -42,8 +43,17 @@ struct ProgramRun {
     int exit_status = -1;
 };
 
+// The sample target names real hosts. Where the test may make a network
+// namespace of its own (as root, in CI), the program runs in one with no
+// network at all, so that not even a name query leaves the machine.
+std::string network_isolation_prefix() {
+    static const bool isolated = std::system("unshare --net true >/dev/null 2>&1") == 0;
+    return isolated ? "unshare --net " : "";
+}
+
 ProgramRun run_engine(const std::string& arguments) {
-    const std::string command = std::string("'") + TAVRION_ENGINE_PROGRAM + "' " + arguments;
+    const std::string command =
+        network_isolation_prefix() + "'" + TAVRION_ENGINE_PROGRAM + "' " + arguments;
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {

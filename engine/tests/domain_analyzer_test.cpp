@@ -35,8 +35,8 @@ TEST(DomainAnalyzer, PrivateAddressesByTheirPrefixes) {
 
 TEST(DomainAnalyzer, NamesThatDoNotResolveGiveNoAddress) {
     const DomainAnalyzer analyzer;
-    for (const std::string domain :
-         {"127.0.0.1:8080", "localhost/admin", "no-such-host.invalid", ""}) {
+    // Texts that cannot name a host fail without a query to a name server.
+    for (const std::string domain : {"127.0.0.1:8080", "localhost/admin", "user@localhost", ""}) {
         SCOPED_TRACE(domain);
         EXPECT_EQ(analyzer.analyze(domain), domain_record(nullptr, false));
     }

@@ -35,7 +35,8 @@ constexpr const char* kHeadFailedLine =
 TEST(TlsSocketCheck, VerifiedHandshakeOnlyWithATrustedCertificateForTheName) {
     TemporaryFolder folder;
     const TestCertificateAuthority authority(folder.path(), "ca", {{"CN", "Tavrion Test CA"}});
-    TestHttpServer server(authority.issue("server", {}));
+    // Valid for the name "localhost" only, so the address 127.0.0.1 mismatches.
+    TestHttpServer server(authority.issue("server", {.ip_addresses = {}}));
     server.start();
     const net::TlsProbeOptions trusted{.ca_bundle = authority.certificate_file()};
 
@@ -47,7 +48,7 @@ TEST(TlsSocketCheck, VerifiedHandshakeOnlyWithATrustedCertificateForTheName) {
     };
     const Case cases[] = {
         {"trusted and named", "localhost", trusted, kTlsOk},
-        {"not the certificate's name", "other.localhost", trusted, kTlsWarn},
+        {"not the certificate's name", "127.0.0.1", trusted, kTlsWarn},
         {"issuer not trusted", "localhost", {}, kTlsWarn},
         {"a domain with a port is no host name", "localhost:" + std::to_string(server.port()),
          trusted, kTlsWarn},
