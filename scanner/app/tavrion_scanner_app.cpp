@@ -361,7 +361,8 @@ void TavrionScannerApp::start_scan() {
     }
     const QString url = url_entry_->text().trimmed();
     if (url.isEmpty()) {
-        options_.present_message(*window_, MessageKind::warning, kInputErrorTitle, kEmptyUrlText);
+        options_.present_message(*window_,
+                                 {desktop::MessageKind::warning, kInputErrorTitle, kEmptyUrlText});
         return;
     }
 
@@ -421,7 +422,8 @@ void TavrionScannerApp::end_without_result() {
 void TavrionScannerApp::reload_config() {
     auto [settings, blacklist] = read_documents(paths_);
     configuration_->replace(std::move(settings), std::move(blacklist));
-    options_.present_message(*window_, MessageKind::information, kReloadTitle, kReloadText);
+    options_.present_message(*window_,
+                             {desktop::MessageKind::information, kReloadTitle, kReloadText});
 }
 
 ScanSink TavrionScannerApp::worker_sink() {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "desktop/message_presenter.h"
 #include "net/http_client.h"
-#include "scanner/app/message_presenter.h"
 #include "scanner/app/scan_worker.h"
 #include "scanner/app/ui_handoff.h"
 #include "scanner/finding.h"
@@ -33,7 +33,7 @@ struct ScannerAppOptions {
     net::HttpClientOptions http;
     // Empty: run_scan on a detached worker thread per scan.
     ScanRunner run_scan;
-    MessagePresenter present_message = show_message_box;
+    desktop::MessagePresenter present_message = desktop::show_modal_message;
     // The feed sync at start-up: where it reads, and the URLhaus Auth-Key it
     // asks for on its own thread. Tests serve their own feeds, or leave the
     // sync out.

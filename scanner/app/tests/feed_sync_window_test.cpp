@@ -65,7 +65,7 @@ TEST(ScannerWindowFeedSync, LogsTheSyncWhileTheUserScans) {
     options.run_scan = [&scanned](const std::string& url, const ScanSink&) {
         scanned.push_back(url);
     };
-    options.present_message = [](QWidget&, MessageKind, const QString&, const QString&) {};
+    options.present_message = [](QWidget&, const desktop::Message&) {};
     TavrionScannerApp app(storage::data_paths_in(data.path()), std::move(options));
     auto& log = *app.window().findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
     const auto log_shows = [&log](const char* line) {

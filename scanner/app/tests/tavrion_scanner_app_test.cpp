@@ -38,12 +38,6 @@ using test_support::text_colour;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-struct ShownMessage {
-    MessageKind kind;
-    QString title;
-    QString text;
-};
-
 // One scanner window whose scans and message boxes are recorded instead of
 // run and shown.
 class ScannerWindowTest : public ::testing::Test {
@@ -58,9 +52,8 @@ class ScannerWindowTest : public ::testing::Test {
             scanned_urls.push_back(url);
             scan = sink;
         };
-        options.present_message = [this](QWidget&, MessageKind kind, const QString& title,
-                                         const QString& text) {
-            messages.push_back({kind, title, text});
+        options.present_message = [this](QWidget&, const desktop::Message& message) {
+            messages.push_back(message);
         };
         app = std::make_unique<TavrionScannerApp>(storage::data_paths_in(data.path()),
                                                   std::move(options));
@@ -101,7 +94,7 @@ class ScannerWindowTest : public ::testing::Test {
     TemporaryFolder data;
     std::vector<std::string> scanned_urls;
     ScanSink scan;
-    std::vector<ShownMessage> messages;
+    std::vector<desktop::Message> messages;
     std::unique_ptr<TavrionScannerApp> app;
 };
 
@@ -232,7 +225,7 @@ TEST_F(ScannerWindowTest, BlankUrlWarnsAndKeepsThePreviousResult) {
         start(blank);
 
         ASSERT_EQ(messages.size(), 1U);
-        EXPECT_EQ(messages[0].kind, MessageKind::warning);
+        EXPECT_EQ(messages[0].kind, desktop::MessageKind::warning);
         EXPECT_EQ(messages[0].title, QStringLiteral("Errore Input"));
         EXPECT_EQ(messages[0].text, QStringLiteral("L'URL non può essere vuoto."));
         EXPECT_EQ(scanned_urls.size(), 1U);
@@ -450,8 +443,8 @@ TEST_F(ScannerWindowTest, ReloadReplacesBothDocumentsAndConfirms) {
     EXPECT_EQ(*app->configuration().blacklist(), Json::array());
 
     ASSERT_EQ(messages.size(), 3U);
-    for (const ShownMessage& message : messages) {
-        EXPECT_EQ(message.kind, MessageKind::information);
+    for (const desktop::Message& message : messages) {
+        EXPECT_EQ(message.kind, desktop::MessageKind::information);
         EXPECT_EQ(message.title, QStringLiteral("Configurazione"));
         EXPECT_EQ(message.text,
                   QStringLiteral("Configurazione rigenerata con successo e Blacklist aggiornata."));
