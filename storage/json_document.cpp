@@ -56,8 +56,9 @@ bool nests_deeper_than(std::string_view bytes, std::size_t limit) {
 std::optional<Json> parse_document(std::string_view bytes) {
     // The JSON parser would skip a byte-order mark, and it takes a NUL byte
     // for the end of the text; JSON text holds neither.
-    if (bytes.starts_with(kByteOrderMark) || bytes.find('\0') != std::string_view::npos ||
-        !text::is_valid_utf8(bytes) || nests_deeper_than(bytes, kMaxDocumentDepth)) {
+    if (bytes.size() > kMaxDocumentBytes || bytes.starts_with(kByteOrderMark) ||
+        bytes.find('\0') != std::string_view::npos || !text::is_valid_utf8(bytes) ||
+        nests_deeper_than(bytes, kMaxDocumentDepth)) {
         return std::nullopt;
     }
     Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
@@ -69,7 +70,8 @@ std::optional<Json> parse_document(std::string_view bytes) {
 
 Json load_json(const std::filesystem::path& path, const Json& default_value) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::is_regular_file(path, error) ||
+        std::filesystem::file_size(path, error) > kMaxDocumentBytes || error) {
         return default_value;
     }
     const auto bytes = read_whole_file(path);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +15,8 @@ using Json = nlohmann::ordered_json;
 
 // Reads the document at `path`. A missing, unreadable or empty file, bytes that
 // are not UTF-8, a leading byte-order mark, text that is not one JSON value and
-// a value nested deeper than kMaxDocumentDepth all give `default_value`,
+// a value nested deeper than kMaxDocumentDepth and a file larger than
+// kMaxDocumentBytes all give `default_value`,
 // silently; the file is left untouched. When a member name occurs twice in one
 // object, the later value counts, in the first one's place.
 Json load_json(const std::filesystem::path& path, const Json& default_value);
@@ -24,6 +25,12 @@ Json load_json(const std::filesystem::path& path, const Json& default_value);
 // document: writing and comparing values recurse once per level, and no
 // document of the suite nests more than a few levels.
 inline constexpr std::size_t kMaxDocumentDepth = 512;
+
+// Larger files are not documents of the suite: the settings are a few hundred
+// bytes and a blacklist of half a million typed domains fits easily, while
+// reading a damaged or planted file of hundreds of megabytes would stall a
+// window's start and fill its memory.
+inline constexpr std::uintmax_t kMaxDocumentBytes = std::uintmax_t{16} << 20;
 
 // Parses document text by the same rules; nothing when it is not a document.
 std::optional<Json> parse_document(std::string_view bytes);

@@ -58,6 +58,22 @@ TEST(LoadJson, DuplicateMembersKeepTheFirstPlaceAndTheLaterValue) {
 // A document nested a hundred thousand levels deep overflowed the stack of
 // the recursive writer; the readers now refuse documents deeper than a few
 // hundred levels, and accept everything up to that.
+// A planted file of hundreds of megabytes must not stall a window's start:
+// above the bound the file is not read at all.
+TEST(LoadJson, AFileAboveTheSizeBoundIsNotADocument) {
+    testing::TemporaryFolder folder;
+    const auto path = folder / "custom_blacklist.json";
+    std::string bytes = "[\"a.com\"]";
+    bytes.resize(static_cast<std::size_t>(kMaxDocumentBytes), ' ');
+    testing::write_bytes(path, bytes);
+    EXPECT_EQ(load_json(path, Json::object()), Json::array({"a.com"}));
+
+    bytes.push_back(' ');
+    testing::write_bytes(path, bytes);
+    EXPECT_EQ(load_json(path, Json::object()), Json::object());
+    EXPECT_FALSE(parse_document(bytes).has_value());
+}
+
 TEST(ParseDocument, ADeeplyNestedDocumentIsNotADocument) {
     struct Nesting {
         const char* open;
