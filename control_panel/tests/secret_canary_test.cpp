@@ -179,6 +179,9 @@ class SecretCanary : public ::testing::Test {
         ASSERT_TRUE(scanner::safe_browsing_key_stored(store_));
     }
 
+    void scan_with_the_safe_browsing_key();
+    void sync_with_the_urlhaus_key();
+
     TemporaryFolder folder_;
     storage::DataPaths paths_ = storage::data_paths_in(folder_.path());
     // The suite's own namespace, which the scanner reads: the keyring is the
@@ -187,7 +190,7 @@ class SecretCanary : public ::testing::Test {
     Witness witness_;
 };
 
-TEST_F(SecretCanary, AScanWithTheSafeBrowsingKeyNeverShowsIt) {
+void SecretCanary::scan_with_the_safe_browsing_key() {
     TestHttpServer site;
     site.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(kLegalPage, "text/html");
@@ -209,17 +212,13 @@ TEST_F(SecretCanary, AScanWithTheSafeBrowsingKeyNeverShowsIt) {
 
     scanner::run_scan(site.url("/"), environment, witnessed_sink(witness_));
     EXPECT_TRUE(witness_.saw_exactly("[INFO] Controllo via Safe Browsing API: Eseguito"));
-
     witness_process_arguments(witness_);
-    witness_folder(witness_, folder_.path());
-    witness_.expect_no_key();
 }
 
 // The keyed feed answers in turn with its export, an error status, a
 // redirect loop through addresses that carry the key, a redirect to another
-// scheme that carries it, and a server error that quotes it: every line of
-// every sync is clean.
-TEST_F(SecretCanary, TheFeedSyncNeverShowsTheAuthKey) {
+// scheme that carries it, and a server error that quotes it.
+void SecretCanary::sync_with_the_urlhaus_key() {
     std::mutex lock;
     std::vector<std::string> requested;
     int answer = 0;
@@ -288,8 +287,14 @@ TEST_F(SecretCanary, TheFeedSyncNeverShowsTheAuthKey) {
     const std::string keyed_path =
         "/v2/files/exports/" + percent_encoded(kUrlhausCanary, false, false) + "/recent.csv";
     EXPECT_THAT(requested, ::testing::Contains(keyed_path));
-
     witness_process_arguments(witness_);
+}
+
+// One case for both: the keys live in the suite's one namespace of the
+// shared keyring, where a second case running alongside would change them.
+TEST_F(SecretCanary, NoLineReportDocumentOrArgumentHoldsAKey) {
+    scan_with_the_safe_browsing_key();
+    sync_with_the_urlhaus_key();
     witness_folder(witness_, folder_.path());
     witness_.expect_no_key();
 }
