@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/data_folder.h"
@@ -38,9 +40,11 @@ inline std::string huge_settings() {
 
 inline std::string huge_blacklist() {
     // An array that never closes.
+    constexpr std::string_view kEntry = "    \"blocked.example\",\n";
     std::string bytes = "[\n";
-    for (int entry = 0; bytes.size() < kHugeDocumentSize; ++entry) {
-        bytes += "    \"blocked-" + std::to_string(entry) + ".example\",\n";
+    bytes.reserve(kHugeDocumentSize + kEntry.size());
+    while (bytes.size() < kHugeDocumentSize) {
+        bytes += kEntry;
     }
     return bytes;
 }
@@ -76,9 +80,21 @@ inline WrittenDocuments write_documents(const DataPaths& paths, const DamagedDoc
 }
 
 // Whether the file holds exactly `bytes`; a plain answer rather than a
-// comparison a failing test would print, which could be 100 MB long.
-inline bool file_holds(const std::filesystem::path& file, const std::string& bytes) {
-    return read_bytes(file) == bytes;
+// comparison a failing test would print, which could be 100 MB long. Read in
+// blocks, which stays quick in the sanitizer builds too.
+inline bool file_holds(const std::filesystem::path& file, std::string_view bytes) {
+    std::ifstream stream(file, std::ios::binary);
+    std::string block(std::size_t{1} << 20, '\0');
+    std::size_t compared = 0;
+    while (stream) {
+        stream.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(stream.gcount());
+        if (bytes.substr(compared, got) != std::string_view(block.data(), got)) {
+            return false;
+        }
+        compared += got;
+    }
+    return compared == bytes.size();
 }
 
 }  // namespace tavrion::storage::testing
