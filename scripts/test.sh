@@ -18,9 +18,9 @@ cmake --build --preset asan
 scripts/with-secret-service.sh ctest --preset asan
 
 # The build preset makes only the tests whose code runs on several threads:
-# the scanner window's hand-off from its workers, the feed sync beside scans,
-# and scans racing a reload of the configuration. The test preset skips the
-# placeholders of the programs it did not build.
+# the scanner window's hand-off from its workers and from the feed sync, the
+# feed sync beside scans, and scans racing a reload of the configuration. The
+# test preset skips the placeholders of the programs it did not build.
 cmake --preset tsan
 cmake --build --preset tsan
 scripts/with-secret-service.sh ctest --preset tsan
