@@ -66,19 +66,22 @@ class FeedSync : public ::testing::Test {
     FeedSync()
         : authority_(folder_.path(), "ca", {{"CN", "Feed Test CA"}}),
           server_(authority_.issue("feeds", {})) {
-        server_.routes().Get(".*",
-                             [this](const httplib::Request& request, httplib::Response& response) {
-                                 const std::lock_guard guard(lock_);
-                                 requested_.push_back(request.path);
-                                 user_agents_.push_back(request.get_header_value("User-Agent"));
-                                 const auto reply = replies_.find(request.path);
-                                 if (reply == replies_.end()) {
-                                     response.status = 404;
-                                     return;
-                                 }
-                                 response.status = reply->second.status;
-                                 response.set_content(reply->second.body, "text/plain");
-                             });
+        server_.routes().Get(
+            ".*", [this](const httplib::Request& request, httplib::Response& response) {
+                const std::lock_guard guard(lock_);
+                requested_.push_back(request.path);
+                user_agents_.push_back(request.get_header_value("User-Agent"));
+                const auto reply = replies_.find(request.path);
+                if (reply == replies_.end()) {
+                    response.status = 404;
+                    return;
+                }
+                response.status = reply->second.status;
+                // Not a text type, so the server sends the body as
+                // it is: compressing the 64 MiB feed first took
+                // longer than the sync's wait on a loaded machine.
+                response.set_content(reply->second.body, "application/octet-stream");
+            });
         server_.start();
         options_.http.ca_bundle = authority_.certificate_file();
         options_.feeds.malware_urls.location = server_.url(kMalwarePath);
