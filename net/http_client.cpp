@@ -136,8 +136,9 @@ class Transfer {
     bool configure();
     bool add_request_headers();
     CURLcode drive(CURLM* multi);
-    HttpResult result(CURLcode code) const;
-    HttpResponse response() const;
+    HttpResult result(CURLcode code);
+    // Hands the response over; called once, at the end of the transfer.
+    HttpResponse response();
 
     bool end_of_head();
     std::size_t take_header_line(std::string_view line);
@@ -313,7 +314,7 @@ CURLcode Transfer::drive(CURLM* multi) {
     }
 }
 
-HttpResult Transfer::result(CURLcode code) const {
+HttpResult Transfer::result(CURLcode code) {
     if (stop_keeps_response(stop_) || (code == CURLE_OK && final_head_)) {
         return {response(), {}};
     }
@@ -336,7 +337,7 @@ HttpResult Transfer::result(CURLcode code) const {
     return {std::nullopt, error};
 }
 
-HttpResponse Transfer::response() const {
+HttpResponse Transfer::response() {
     HttpResponse response;
     char* final_url = nullptr;
     if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &final_url) == CURLE_OK &&
@@ -345,8 +346,8 @@ HttpResponse Transfer::response() const {
     }
     response.status = head_.status;
     response.reason = head_.reason;
-    response.headers = head_.headers;
-    response.body = body_;
+    response.headers = std::move(head_.headers);
+    response.body = std::move(body_);
     response.body_truncated = body_truncated_;
     response.too_many_redirects = stop_ == Stop::too_many_redirects;
     return response;
