@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
+#include "net/platform/socket.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::net {
@@ -144,6 +146,7 @@ class Transfer {
     std::size_t take_header_line(std::string_view line);
     std::size_t take_body(std::string_view bytes);
     void note_data() { last_data_ = Clock::now(); }
+    bool received_since_last_look();
     bool abort_requested() const { return options_.abort != nullptr && options_.abort->load(); }
     milliseconds deadline() const {
         return request_.deadline.value_or(default_deadline_factor * request_.wait_timeout);
@@ -173,6 +176,10 @@ class Transfer {
     // next connection is opened; every response byte restarts it.
     bool awaiting_response_ = false;
     Clock::time_point last_data_ = Clock::now();
+    // The newest connection (libcurl tells its socket only once a transfer
+    // has ended), and what the system had received on it at the last look.
+    curl_socket_t socket_ = CURL_SOCKET_BAD;
+    std::optional<std::uint64_t> counted_bytes_;
 };
 
 // libcurl would guess a scheme for an address without one; a request goes
@@ -295,6 +302,9 @@ CURLcode Transfer::drive(CURLM* multi) {
             stop_ = Stop::aborted;
             return CURLE_ABORTED_BY_CALLBACK;
         }
+        if (received_since_last_look()) {
+            note_data();
+        }
         milliseconds sleep = abort_check_interval;
         if (awaiting_response_) {
             const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - last_data_);
@@ -305,13 +315,25 @@ CURLcode Transfer::drive(CURLM* multi) {
             sleep = std::min(sleep, request_.wait_timeout - waited);
         }
         // An event on the connection is data arriving, even a part of a header
-        // line or of a TLS record that no callback sees yet.
+        // line or of a TLS record that no callback sees yet. Data arriving
+        // after a poll has timed out is read by the next perform without any
+        // event; the system's count of received bytes sees it all the same.
         int events = 0;
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(sleep.count()), &events);
         if (events > 0) {
             note_data();
         }
     }
+}
+
+bool Transfer::received_since_last_look() {
+    if (socket_ == CURL_SOCKET_BAD) {
+        return false;
+    }
+    const std::optional<std::uint64_t> bytes = platform::bytes_received(socket_);
+    const bool grew = bytes && counted_bytes_ && *bytes > *counted_bytes_;
+    counted_bytes_ = bytes;
+    return grew;
 }
 
 HttpResult Transfer::result(CURLcode code) {
@@ -446,9 +468,12 @@ int Transfer::on_request_ready(void* self, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-int Transfer::on_socket_opened(void* self, curl_socket_t, curlsocktype) {
+int Transfer::on_socket_opened(void* self, curl_socket_t socket, curlsocktype) {
+    auto& transfer = *static_cast<Transfer*>(self);
     // A new connection: the connect time-out rules until the request goes out.
-    static_cast<Transfer*>(self)->awaiting_response_ = false;
+    transfer.awaiting_response_ = false;
+    transfer.socket_ = socket;
+    transfer.counted_bytes_.reset();
     return CURL_SOCKOPT_OK;
 }
 

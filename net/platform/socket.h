@@ -89,6 +89,11 @@ bool could_name_a_host(const std::string& text);
 // away from this thread only, and only while `work` runs.
 void run_without_broken_pipe_signal(const std::function<void()>& work);
 
+// The count the system keeps of the bytes a TCP connection has received so
+// far, those still waiting to be read included; nullopt where the platform
+// keeps no such count or the handle is no TCP connection.
+std::optional<std::uint64_t> bytes_received(std::intptr_t handle);
+
 // A listening socket on 127.0.0.1 with a port chosen by the system, for
 // in-process test servers.
 struct Listener {

@@ -1,6 +1,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/tcp.h>
+#endif
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -188,6 +192,23 @@ void run_without_broken_pipe_signal(const std::function<void()>& work) {
         }
     } restore{broken_pipe, previous};
     work();
+}
+
+std::optional<std::uint64_t> bytes_received(std::intptr_t handle) {
+#ifdef __linux__
+    // Linux 4.1 and later fill in tcpi_bytes_received; an older kernel's
+    // shorter record leaves it out.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(static_cast<int>(handle), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+        return std::nullopt;
+    }
+    return info.tcpi_bytes_received;
+#else
+    static_cast<void>(handle);
+    return std::nullopt;
+#endif
 }
 
 }  // namespace tavrion::net::platform

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h, which it builds on.
+#include <mstcpip.h>
 
 #include "net/platform/socket.h"
 #include "net/platform/socket_system.h"
@@ -202,6 +204,18 @@ namespace tavrion::net::platform {
 // Winsock has no broken-pipe signal: a write to a peer that has gone fails.
 void run_without_broken_pipe_signal(const std::function<void()>& work) {
     work();
+}
+
+// SIO_TCP_INFO came with Windows 10, version 1703; older systems refuse it.
+std::optional<std::uint64_t> bytes_received(std::intptr_t handle) {
+    DWORD version = 0;
+    TCP_INFO_v0 info{};
+    DWORD length = 0;
+    if (WSAIoctl(system::native(handle), SIO_TCP_INFO, &version, sizeof version, &info, sizeof info,
+                 &length, nullptr, nullptr) != 0) {
+        return std::nullopt;
+    }
+    return info.BytesIn;
 }
 
 }  // namespace tavrion::net::platform
