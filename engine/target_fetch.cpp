@@ -55,10 +55,14 @@ std::string status_failure(const net::HttpResponse& response) {
     return failure;
 }
 
-// The client would guess a scheme for an address without one; the engine
-// fetches only what names http or https and a host.
+// The client would guess a scheme for an address without one, and would cut
+// the address at a NUL and request what stands before it; the engine fetches
+// only what names http or https and a host, whole.
 std::optional<std::string> request_problem(std::string_view target) {
     const auto quoted = "'" + std::string(target) + "'";
+    if (target.find('\0') != std::string_view::npos) {
+        return "Invalid URL " + quoted + ": contains a NUL character";
+    }
     const auto parts = net::split_generic_url(target);
     if (!parts) {
         return "Invalid URL " + quoted;

@@ -147,8 +147,10 @@ TEST_F(ContentAnalyzerTest, FailedFetchesGiveTheStartRecord) {
     const auto error_page = serve({"eval(atob( password <iframe visibility: hidden",
                                    {{"Strict-Transport-Security", "max-age=1"}},
                                    404});
+    // The fetch must not request the page that stands before the NUL.
+    const auto cut_by_nul = serve({"eval(atob("}) + std::string("\0/next", 6);
     for (const auto& target : {error_page, site_.url("/loop"), std::string("127.0.0.1:1/no-scheme"),
-                               std::string("http://[::1/")}) {
+                               std::string("http://[::1/"), cut_by_nul}) {
         SCOPED_TRACE(target);
         EXPECT_EQ(analyzer_.analyze(target), content_record(0));
     }

@@ -35,8 +35,11 @@ TEST(DomainAnalyzer, PrivateAddressesByTheirPrefixes) {
 
 TEST(DomainAnalyzer, NamesThatDoNotResolveGiveNoAddress) {
     const DomainAnalyzer analyzer;
-    // Texts that cannot name a host fail without a query to a name server.
-    for (const std::string domain : {"127.0.0.1:8080", "localhost/admin", "user@localhost", ""}) {
+    // Texts that cannot name a host fail without a query to a name server;
+    // the resolver would read the last one only up to its NUL.
+    using namespace std::string_literals;
+    for (const auto& domain : {"127.0.0.1:8080"s, "localhost/admin"s, "user@localhost"s, ""s,
+                               "127.0.0.1\0.phish.example"s}) {
         SCOPED_TRACE(domain);
         EXPECT_EQ(analyzer.analyze(domain), domain_record(nullptr, false));
     }

@@ -119,13 +119,16 @@ TEST_F(RedirectAnalyzerTest, FailuresKeepTheStartValuesAndSayWhy) {
     });
 }
 
-// The client would guess http for the first two; the engine does not let it.
+// The client would guess http for the first two, and request /page for the
+// one cut by a NUL; the engine does not let it.
 TEST_F(RedirectAnalyzerTest, TargetsTheClientCannotRequestAreFailures) {
     const auto port = std::to_string(site_.port());
+    using namespace std::string_literals;
     for (const auto& target :
          {"127.0.0.1:" + port + "/page", "localhost:" + port + "/page",
           "ftp://127.0.0.1:" + port + "/page", std::string("file:///etc/hostname"),
-          std::string("http:/page"), "http://127.0.0.1:" + port + "/a page", std::string()}) {
+          std::string("http:/page"), "http://127.0.0.1:" + port + "/a page",
+          "http://127.0.0.1:" + port + "/page\0/phish"s, std::string()}) {
         SCOPED_TRACE(target);
         const auto record = analyzer_.analyze(target);
         EXPECT_EQ(record["chain"], FeatureRecord::array());
