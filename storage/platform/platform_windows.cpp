@@ -20,8 +20,10 @@ std::optional<std::string> environment_variable(const char* name) {
 }
 
 std::filesystem::path home_folder() {
+    // The C runtime hands variables over in the process's narrow code page,
+    // which is also how a path takes a narrow text (as for APPDATA), not UTF-8.
     if (auto profile = environment_variable("USERPROFILE"); profile && !profile->empty()) {
-        return std::filesystem::u8path(*profile);
+        return std::filesystem::path(*profile);
     }
     return ".";
 }
