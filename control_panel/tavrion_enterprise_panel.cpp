@@ -63,6 +63,7 @@ constexpr Gap kCardMargin{10, 0};
 constexpr Gap kCardPadding{20, 20};
 constexpr Gap kFormRowMargin{0, 10};
 constexpr Gap kFieldMargin{20, 0};
+constexpr Gap kComboBoxPadding{0, 3};
 constexpr Gap kListRowMargin{0, 5};
 constexpr Gap kControlRowMargin{0, 15};
 constexpr Gap kAddButtonMargin{5, 0};
@@ -449,6 +450,10 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
         for (const char* choice : field.choices) {
             input.combo_box->addItem(text_of(choice));
         }
+        // The theme draws the box, so its inner padding is extra height,
+        // shared above and below the centred text.
+        input.combo_box->setMinimumHeight(input.combo_box->sizeHint().height() +
+                                          2 * kComboBoxPadding.y);
         editor = input.combo_box;
     } else {
         input.line_edit = styled(entry_field(), style::kFieldInput);

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "control_panel/panel_style.h"
 #include "fake_key_store.h"
 #include "storage/credential_store.h"
 #include "storage/tests/temporary_folder.h"
@@ -300,6 +301,13 @@ TEST_F(PanelTest, ComboBoxesOfferTheirChoicesAndStoreTypedTextsByTheTypingRule) 
               QStringLiteral("604800000"));
 
     click("nav_network");
+    // Three pixels of padding above and below what the theme draws.
+    QComboBox plain;
+    plain.setEditable(true);
+    panel_style::style_combo_box(plain);
+    plain.addItem(QStringLiteral("10000"));
+    EXPECT_EQ(timeout->height(), plain.sizeHint().height() + 2 * 3);
+
     QTest::keyClicks(timeout->lineEdit(), QStringLiteral("1500"));
     find<QComboBox>("CACHE_DURATION")->lineEdit()->setText(QStringLiteral("1h"));
     auto* ttl = find<QComboBox>("EXTERNAL_TORRENT_BLOCKLIST_TTL");
