@@ -22,16 +22,10 @@ bool is_private_address(std::string_view address) {
     });
 }
 
-// The resolver reads a name up to its first NUL, so "127.0.0.1\0.example"
-// would come back as itself and private; such a text names no host.
-bool could_be_looked_up(std::string_view domain) {
-    return domain.find('\0') == std::string_view::npos;
-}
-
 }  // namespace
 
 FeatureRecord DomainAnalyzer::analyze(std::string_view domain) const {
-    const auto lookup = could_be_looked_up(domain) ? net::lookup_ipv4(domain) : net::Ipv4Lookup{};
+    const auto lookup = net::lookup_ipv4(domain);
     FeatureRecord record;
     if (lookup.address) {
         record["resolved_ip"] = *lookup.address;

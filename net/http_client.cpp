@@ -182,9 +182,13 @@ class Transfer {
     std::optional<std::uint64_t> counted_bytes_;
 };
 
-// libcurl would guess a scheme for an address without one; a request goes
-// only to an address that names its scheme.
+// libcurl would guess a scheme for an address without one, and would read an
+// address only up to a NUL and request what stands before it; a request goes
+// only to a whole address that names its scheme.
 std::string url_error(const std::string& url) {
+    if (url.find('\0') != std::string::npos) {
+        return std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)) + ": holds a NUL character";
+    }
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
     const CURLUcode outcome = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
     if (outcome == CURLUE_OK) {

@@ -1,6 +1,7 @@
 #include "net/platform/socket.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "net/platform/socket_system.h"
 
@@ -9,6 +10,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using namespace std::string_view_literals;
+
+// A path, a user part, blanks or a NUL.
+constexpr std::string_view characters_no_host_name_holds = "/@ \t\r\n\0"sv;
 
 int poll_timeout(milliseconds timeout) {
     return static_cast<int>(std::max<milliseconds::rep>(0, timeout.count()));
@@ -175,8 +180,9 @@ bool is_ipv6_literal(const std::string& text) {
 bool could_name_a_host(const std::string& text) {
     // A scanned domain keeps its port and user part ("example.com:8080"); the
     // resolver would send such a text to the name server only to fail, so it
-    // fails here without a query.
-    if (text.empty() || text.find_first_of("/@ \t\r\n") != std::string::npos) {
+    // fails here without a query. The resolver would read a name only up to
+    // a NUL: "127.0.0.1\0.example" is no address.
+    if (text.empty() || text.find_first_of(characters_no_host_name_holds) != std::string::npos) {
         return false;
     }
     return text.find(':') == std::string::npos || is_ipv6_literal(text);

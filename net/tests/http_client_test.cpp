@@ -253,6 +253,9 @@ TEST_F(HttpClientTest, FailuresCarryLibcurlsWords) {
               "URL using bad/illegal format or missing URL: Bad scheme"},
              {&client_, "localhost:" + std::to_string(http_.port()) + "/status/200",
               "URL using bad/illegal format or missing URL: Unsupported URL scheme"},
+             // Never the address cut at the NUL.
+             {&client_, http_.url("/status/200") + std::string(1, '\0') + "/elsewhere",
+              "URL using bad/illegal format or missing URL: holds a NUL character"},
          }) {
         SCOPED_TRACE(row.url);
         const HttpResult result = row.client->perform({.url = row.url});

@@ -70,13 +70,15 @@ TEST(TcpProbe, ClosedWhenNothingListens) {
 // the resolver sends it to a name server.
 TEST(TcpProbe, RefusesTextsThatCannotNameAHost) {
     TestTcpServer server(testing::send_banner("SSH-2.0-test\r\n"));
-    for (const char* host : {"127.0.0.1:8080", "user@localhost", "localhost/x", "local host", ""}) {
+    using namespace std::string_literals;
+    for (const std::string& host : {"127.0.0.1:8080"s, "user@localhost"s, "localhost/x"s,
+                                    "local host"s, ""s, "127.0.0.1\0.example"s}) {
         SCOPED_TRACE(host);
         TcpProbeRequest request = probe_of(server);
         request.host = host;
         const TcpProbeResult result = probe_tcp(request);
         EXPECT_FALSE(result.open);
-        EXPECT_EQ(result.error, std::string("not a host name: ") + host);
+        EXPECT_EQ(result.error, "not a host name: " + host);
     }
     TcpProbeRequest literal = probe_of(server);
     literal.host = "127.0.0.1";
@@ -85,7 +87,7 @@ TEST(TcpProbe, RefusesTextsThatCannotNameAHost) {
 
 TEST(Ipv4Lookup, ResolvesNamesAndKeepsDottedAddresses) {
     struct Case {
-        const char* host;
+        std::string host;
         std::optional<std::string> address;
     };
     for (const Case& row : std::vector<Case>{
@@ -96,6 +98,7 @@ TEST(Ipv4Lookup, ResolvesNamesAndKeepsDottedAddresses) {
              {"localhost/path", std::nullopt},
              {"::1", std::nullopt},
              {"", std::nullopt},
+             {std::string("127.0.0.1\0.example", 19), std::nullopt},
          }) {
         SCOPED_TRACE(row.host);
         const Ipv4Lookup lookup = lookup_ipv4(row.host);
