@@ -6,6 +6,9 @@ function(tavrion_add_test)
   cmake_parse_arguments(ARG "WINDOWS" "NAME;MAIN" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock Tavrion::options)
+  # A test program's own code gains nothing from optimisation, which nearly
+  # doubles its compile time; the code under test keeps the build's.
+  target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
   if(ARG_MAIN)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_MAIN})
   elseif(ARG_WINDOWS)
