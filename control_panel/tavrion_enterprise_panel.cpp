@@ -77,7 +77,7 @@ constexpr int kFieldDescriptionGap = 2;
 constexpr const char* kManagerProgram = "tavrion_manager" TAVRION_EXECUTABLE_SUFFIX;
 constexpr const char* kNavBullet = "\u2022  ";
 
-struct PageSpec {
+struct Page {
     const char* id;
     const char* nav_label;
     const char* title;
@@ -86,7 +86,7 @@ struct PageSpec {
 
 constexpr const char* kDashboard = "dashboard";
 
-constexpr std::array<PageSpec, 5> kPages{{
+constexpr std::array<Page, 5> kPages{{
     {kDashboard, "Dashboard", "System Dashboard", "Panoramica dello stato dei servizi di Tavrion."},
     {"api_gateway", "API Gateway", "API Management Gateway",
      "Gestisci le chiavi per i database delle minacce esterne."},
@@ -312,10 +312,10 @@ void TavrionEnterprisePanel::_build_layout() {
     add_with_margins(columns, main_content_, kContentMargin, 1);
     root_.setCentralWidget(container);
 
-    for (const PageSpec& spec : kPages) {
-        QFrame* page = _create_page(text_of(spec.title), text_of(spec.description));
-        page->setObjectName(text_of(spec.id));
-        frames_.emplace_back(spec.id, page);
+    for (const Page& entry : kPages) {
+        QFrame* page = _create_page(text_of(entry.title), text_of(entry.description));
+        page->setObjectName(text_of(entry.id));
+        frames_.emplace_back(entry.id, page);
     }
     _build_dashboard(frames_[0].second);
     _build_settings_form(frames_[1].second, kApiFields);
@@ -338,12 +338,12 @@ QWidget* TavrionEnterprisePanel::build_sidebar() {
     stack->addWidget(logo);
 
     add_with_margins(stack, line(kSeparatorHeight, style::kSeparator), kSeparatorMargin);
-    for (const PageSpec& spec : kPages) {
+    for (const Page& entry : kPages) {
         auto* button =
-            styled(new QPushButton(text_of(kNavBullet) + text_of(spec.nav_label)), style::kNav);
-        button->setObjectName(QStringLiteral("nav_") + text_of(spec.id));
+            styled(new QPushButton(text_of(kNavBullet) + text_of(entry.nav_label)), style::kNav);
+        button->setObjectName(QStringLiteral("nav_") + text_of(entry.id));
         button->setFlat(true);
-        const std::string page_id = spec.id;
+        const std::string page_id = entry.id;
         QObject::connect(button, &QPushButton::clicked, button,
                          [this, page_id] { show_frame(page_id); });
         add_with_margins(stack, button, kNavButtonMargin);
@@ -377,20 +377,20 @@ void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
     auto* cards = bare_layout<QHBoxLayout>(row);
     const Json& blacklist = blacklist_db_.content();
     const std::size_t entries = blacklist.is_array() ? blacklist.size() : 0;
-    for (const DashboardCard& spec : kDashboardCards) {
+    for (const DashboardCard& entry : kDashboardCards) {
         auto* card = styled(new QFrame, style::kCard);
         // The three cards share the width equally, whatever their texts.
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* lines = bare_layout<QVBoxLayout>(card);
         lines->setContentsMargins(kCardPadding.x, kCardPadding.y, kCardPadding.x, kCardPadding.y);
         auto* value_label =
-            label(spec.value != nullptr ? text_of(spec.value) : QString::number(entries),
+            label(entry.value != nullptr ? text_of(entry.value) : QString::number(entries),
                   style::kCardValue);
-        if (spec.value == nullptr) {
+        if (entry.value == nullptr) {
             // Counted once, at start: adds, removes and applies leave it as it is.
             value_label->setObjectName(QStringLiteral("blacklist_count"));
         }
-        auto* caption = label(text_of(spec.caption), style::kCardCaption);
+        auto* caption = label(text_of(entry.caption), style::kCardCaption);
         value_label->setAlignment(Qt::AlignCenter);
         caption->setAlignment(Qt::AlignCenter);
         lines->addWidget(value_label);
