@@ -25,10 +25,6 @@ constexpr std::size_t kLongestPlainPage = 100'000;  // characters
 constexpr std::string_view kHiddenFrame = "<iframe";
 constexpr std::string_view kHiddenStyle = "visibility: hidden";
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 int security_headers_score(const std::vector<net::Header>& headers) {
     int score = 0;
     for (const auto name : kSecurityHeaders) {
@@ -40,14 +36,14 @@ int security_headers_score(const std::vector<net::Header>& headers) {
 }
 
 bool is_obfuscated(std::string_view page) {
-    return contains(page, kDecodeAndRun) ||
-           (contains(page, kFunction) && text::code_point_count(page) > kLongestPlainPage);
+    return text::contains(page, kDecodeAndRun) ||
+           (text::contains(page, kFunction) && text::code_point_count(page) > kLongestPlainPage);
 }
 
 FeatureRecord phishing_patterns(std::string_view page) {
     auto found = FeatureRecord::array();
     for (const auto pattern : kPhishingPatterns) {
-        if (contains(page, pattern)) {
+        if (text::contains(page, pattern)) {
             found.push_back(pattern);
         }
     }
@@ -73,7 +69,7 @@ FeatureRecord ContentAnalyzer::analyze(std::string_view target) const {
     const auto page = text::to_lower(text::decode_utf8_lossy(fetch.response->body));
     record["security_headers_score"] = security_headers_score(fetch.response->headers);
     record["js_obfuscation"] = is_obfuscated(page);
-    if (contains(page, kHiddenFrame) && contains(page, kHiddenStyle)) {
+    if (text::contains(page, kHiddenFrame) && text::contains(page, kHiddenStyle)) {
         record["hidden_iframes"] = true;
     }
     record["phishing_patterns"] = phishing_patterns(page);

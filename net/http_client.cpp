@@ -32,13 +32,8 @@ void initialise_curl_once() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string_view trim_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+std::string_view trim_blanks(std::string_view line) {
+    return text::trim_ascii(line, " \t\r\n");
 }
 
 bool is_followed_redirect(long status) {

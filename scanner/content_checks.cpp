@@ -89,18 +89,8 @@ constexpr Points kWafPiracyPenalty = 100;
 
 constexpr std::array<long, 4> kRefusalStatuses{403, 401, 503, 429};
 
-bool contains(std::string_view text, std::string_view needle) {
-    return text.find(needle) != std::string_view::npos;
-}
-
-std::string trim_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
+// The blanks around a header value.
+constexpr std::string_view kHeaderBlanks = " \t";
 
 // Every keyword and marker in one automaton, family after family, and the
 // no-click attributes, which ignore spaces, after them: the page is read once
@@ -160,7 +150,7 @@ bool title_mentions_piracy(std::string_view page, std::size_t title_begin) {
         page.substr(title_begin, title_end == std::string_view::npos ? std::string_view::npos
                                                                      : title_end - title_begin);
     return std::ranges::any_of(kTitleWords,
-                               [&](std::string_view word) { return contains(title, word); });
+                               [&](std::string_view word) { return text::contains(title, word); });
 }
 
 PageEvidence gather_evidence(std::string_view page) {
@@ -317,7 +307,8 @@ std::string media_type_of(const std::vector<net::Header>& headers) {
         return "text/plain";
     }
     const std::string_view value = header->second;
-    std::string media_type = text::to_lower_ascii(trim_blanks(value.substr(0, value.find(';'))));
+    std::string media_type =
+        text::to_lower_ascii(text::trim_ascii(value.substr(0, value.find(';')), kHeaderBlanks));
     if (std::ranges::count(media_type, '/') != 1) {
         return "text/plain";
     }

@@ -47,10 +47,6 @@ constexpr Points kTyposquattingPoints = 40;
 constexpr Points kDangerousFilePoints = 60;
 constexpr Points kArchivePoints = 30;
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 template <std::size_t N>
 bool is_one_of(std::string_view value, const std::array<std::string_view, N>& list) {
     return std::ranges::find(list, value) != list.end();
@@ -101,7 +97,7 @@ void check_length(std::string_view url, Points least, ScanTally& tally, const Lo
 
 void check_path_sequences(std::string_view path, ScanTally& tally, const LogSink& log) {
     for (const std::string_view sequence : kSuspiciousPathSequences) {
-        if (!contains(path, sequence)) {
+        if (!text::contains(path, sequence)) {
             continue;
         }
         tally.add(kSuspiciousSequencePoints,
@@ -117,7 +113,7 @@ std::vector<std::string> check_url_threats(const ScannedAddress& address, ScanTa
     const std::string path = text::to_lower(address.path);
     std::vector<std::string> found;
     for (const std::string_view keyword : kUrlThreatKeywords) {
-        if (contains(domain, keyword) || contains(path, keyword)) {
+        if (text::contains(domain, keyword) || text::contains(path, keyword)) {
             found.emplace_back(keyword);
         }
     }
@@ -156,7 +152,7 @@ void check_tld(std::string_view domain, ScanTally& tally, const LogSink& log) {
 
 bool imitates(std::string_view domain, std::string_view brand) {
     const std::string_view label = brand.substr(0, brand.find('.'));
-    return domain != brand && contains(domain, label) &&
+    return domain != brand && text::contains(domain, label) &&
            text::code_point_count(domain) + 2 > brand.size();
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/unicode_text.h"
+
 namespace tavrion::scanner::cli {
 namespace {
 
@@ -12,13 +14,8 @@ constexpr std::string_view kBlanks = " \t\r\n\f\v";
 
 constexpr const char* kEmptyUrl = "L'URL non può essere vuoto.";
 
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(kBlanks);
-    return std::string(text.substr(first, last - first + 1));
+std::string trimmed(std::string_view line) {
+    return std::string(text::trim_ascii(line, kBlanks));
 }
 
 std::optional<int> job_count(std::string_view text) {

@@ -54,6 +54,13 @@ TEST(WhiteSpaceTrimming, TakesUnicodeWhiteSpaceFromBothEndsOnly) {
     EXPECT_EQ(trim_white_space(" \t "), "");
 }
 
+TEST(AsciiTrimming, TakesOnlyTheGivenCharactersFromBothEnds) {
+    EXPECT_EQ(trim_ascii(" \t text/html \t", " \t"), "text/html");
+    EXPECT_EQ(trim_ascii("\r\n a b \n", " \t"), "\r\n a b \n");
+    EXPECT_EQ(trim_ascii("\xC2\xA0x ", " "), "\xC2\xA0x");
+    EXPECT_EQ(trim_ascii(" \t ", " \t"), "");
+}
+
 TEST(Entropy, CountsCharactersNotBytes) {
     EXPECT_DOUBLE_EQ(shannon_entropy(""), 0.0);
     EXPECT_DOUBLE_EQ(shannon_entropy("aaaa"), 0.0);
