@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "text/utf8.h"
@@ -75,11 +77,35 @@ void append_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+// Room for any 64-bit integer and for the longest shortest-round-trip double
+// in scientific form ("-2.2250738585072014e-308"): to_chars cannot run out.
+constexpr std::size_t kIntegerTextRoom = 24;
+constexpr std::size_t kDoubleTextRoom = 40;
+
+// to_chars fails only when the buffer is too small, which the rooms above rule
+// out; a failure here is a fault in this file, not in the value.
+void require_converted(std::errc error) {
+    if (error != std::errc{}) {
+        throw std::logic_error("number text did not fit its buffer");
+    }
+}
+
 template <typename Integer>
 void append_integer(std::string& out, Integer value) {
-    std::array<char, 24> buffer{};
+    std::array<char, kIntegerTextRoom> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    require_converted(error);
     out.append(buffer.data(), end);
+}
+
+int parse_exponent(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);  // from_chars takes no plus sign
+    }
+    int exponent = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exponent);
+    require_converted(error);
+    return exponent;
 }
 
 struct Writer {
@@ -170,13 +196,14 @@ std::string format_double(double value) {
         return "null";  // JSON has no text for these
     }
     // The shortest round-trip digits, then laid out the way Python's repr does.
-    std::array<char, 40> buffer{};
+    std::array<char, kDoubleTextRoom> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                             std::chars_format::scientific);
+    require_converted(error);
     const std::string_view scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const std::size_t e_at = scientific.find('e');
     std::string_view mantissa = scientific.substr(0, e_at);
-    const int exponent = std::atoi(std::string(scientific.substr(e_at + 1)).c_str());
+    const int exponent = parse_exponent(scientific.substr(e_at + 1));
 
     std::string sign;
     if (mantissa.front() == '-') {
@@ -209,8 +236,8 @@ std::string format_double(double value) {
     }
     const int integer_digits = exponent + 1;
     if (digit_count <= integer_digits) {
-        return sign + digits + std::string(static_cast<std::size_t>(integer_digits - digit_count), '0') +
-               ".0";
+        return sign + digits +
+               std::string(static_cast<std::size_t>(integer_digits - digit_count), '0') + ".0";
     }
     return sign + digits.substr(0, static_cast<std::size_t>(integer_digits)) + "." +
            digits.substr(static_cast<std::size_t>(integer_digits));
