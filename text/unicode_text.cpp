@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unordered_map>
+#include <vector>
 
 #include "text/utf8.h"
 
@@ -151,30 +152,6 @@ bool is_whole_word_at(std::string_view text, std::size_t begin, std::size_t end)
     }
     const auto after = utf8::decode_at(text, end);
     return !(after && is_word_character(after->code_point));
-}
-
-bool contains_whole_word(std::string_view text, std::string_view keyword) {
-    if (keyword.empty()) {
-        return false;
-    }
-    for (std::size_t at = text.find(keyword); at != std::string_view::npos;
-         at = text.find(keyword, at + 1)) {
-        if (is_whole_word_at(text, at, at + keyword.size())) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::vector<std::string> find_keywords(std::span<const std::string_view> keywords,
-                                       std::string_view text) {
-    std::vector<std::string> found;
-    for (const std::string_view keyword : keywords) {
-        if (contains_whole_word(text, keyword)) {
-            found.emplace_back(keyword);
-        }
-    }
-    return found;
 }
 
 }  // namespace tavrion::text

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Unicode helpers shared by the scanner and the engine. Every text is UTF-8.
 namespace tavrion::text {
@@ -48,13 +46,5 @@ double shannon_entropy(std::string_view utf8);
 // True when text[begin, end) is a whole word there: neither preceded nor
 // followed by a word character.
 bool is_whole_word_at(std::string_view text, std::size_t begin, std::size_t end);
-
-// True when `keyword` occurs in `text` at least once as a whole word: neither
-// preceded nor followed by a word character. The keyword is matched literally.
-bool contains_whole_word(std::string_view text, std::string_view keyword);
-
-// The keywords, in list order, that occur in `text` as whole words.
-std::vector<std::string> find_keywords(std::span<const std::string_view> keywords,
-                                       std::string_view text);
 
 }  // namespace tavrion::text

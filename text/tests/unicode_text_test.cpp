@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "text/unicode_text.h"
 
 #include <array>
-
-#include "text/unicode_text.h"
+#include <gtest/gtest.h>
 
 namespace tavrion::text {
 namespace {
@@ -30,7 +29,9 @@ TEST(Utf8Validity, RejectsMalformedSequences) {
 
 TEST(Utf8Decoding, DropsOnlyTheInvalidBytes) {
     EXPECT_EQ(decode_utf8_lossy("a\x80z"), "az");
-    EXPECT_EQ(decode_utf8_lossy("\xE2\x82" "A\xC3\xA8"), "A\xC3\xA8");
+    EXPECT_EQ(decode_utf8_lossy("\xE2\x82"
+                                "A\xC3\xA8"),
+              "A\xC3\xA8");
     EXPECT_EQ(decode_utf8_lossy("\xED\xA0\x80x"), "x");
     EXPECT_EQ(decode_utf8_lossy("caf\xC3\xA9"), "caf\xC3\xA9");
 }
@@ -41,15 +42,23 @@ TEST(LowerCasing, UsesFullUnicodeMapping) {
     EXPECT_EQ(to_lower("IL TUO PC \xC3\x88 INFETTO"), "il tuo pc \xC3\xA8 infetto");
     // İ lower-cases to two code points (i and a combining dot above).
     EXPECT_EQ(to_lower("\xC4\xB0"), "i\xCC\x87");
-    EXPECT_EQ(to_lower("\xC3\x96\x42\x42"), "\xC3\xB6" "bb");
+    EXPECT_EQ(to_lower("\xC3\x96\x42\x42"),
+              "\xC3\xB6"
+              "bb");
     EXPECT_EQ(to_lower_ascii("\xC3\x88X"), "\xC3\x88x");
 }
 
 TEST(WhiteSpaceTrimming, TakesUnicodeWhiteSpaceFromBothEndsOnly) {
     EXPECT_EQ(trim_white_space(" \t\r\n a b \n"), "a b");
     // No-break space and ideographic space count; the zero-width space does not.
-    EXPECT_EQ(trim_white_space("\xC2\xA0" "x" "\xE3\x80\x80"), "x");
-    EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");
+    EXPECT_EQ(trim_white_space("\xC2\xA0"
+                               "x"
+                               "\xE3\x80\x80"),
+              "x");
+    EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
+                               "x"),
+              "\xE2\x80\x8B"
+              "x");
     EXPECT_EQ(trim_white_space(" \xFF "), "\xFF");
     EXPECT_EQ(trim_white_space(" \t "), "");
 }
@@ -67,40 +76,44 @@ TEST(Entropy, CountsCharactersNotBytes) {
     EXPECT_DOUBLE_EQ(shannon_entropy("ab"), 1.0);
     EXPECT_DOUBLE_EQ(shannon_entropy("abcd"), 2.0);
     // "è" is one character of two bytes.
-    EXPECT_DOUBLE_EQ(shannon_entropy("\xC3\xA8" "a"), 1.0);
-    EXPECT_EQ(code_point_count("\xC3\xA8" "a\xF0\x9F\x9B\xA1"), 3u);
+    EXPECT_DOUBLE_EQ(shannon_entropy("\xC3\xA8"
+                                     "a"),
+                     1.0);
+    EXPECT_EQ(code_point_count("\xC3\xA8"
+                               "a\xF0\x9F\x9B\xA1"),
+              3u);
 }
 
 TEST(WholeWords, RespectUnicodeWordBoundaries) {
+    // The word is the first occurrence of `word` at or after `from`.
     struct Case {
         const char* text;
-        const char* keyword;
-        bool found;
+        const char* word;
+        std::size_t from;
+        bool whole;
     };
     const Case cases[] = {
-        {"download ddl here", "ddl", true},
-        {"in the middle", "ddl", false},
-        {"ddl", "ddl", true},
-        {"(ddl)", "ddl", true},
-        {"ddl_x", "ddl", false},    // the underscore is a word character
-        {"2ddl", "ddl", false},     // so are digits
-        {"\xC3\xA8" "ddl", "ddl", false},  // and accented letters
-        {"xddl ddl", "ddl", true},  // a later occurrence still counts
-        {"hai vinto!", "hai vinto", true},
-        {"h.264 rip", "h.264", true},  // keywords match literally
-        {"h5264", "h.264", false},
+        {"download ddl here", "ddl", 0, true},
+        {"in the middle", "ddl", 0, false},
+        {"ddl", "ddl", 0, true},
+        {"(ddl)", "ddl", 0, true},
+        {"ddl_x", "ddl", 0, false},  // the underscore is a word character
+        {"2ddl", "ddl", 0, false},   // so are digits
+        {"\xC3\xA8"
+         "ddl",
+         "ddl", 0, false},              // and accented letters
+        {"xddl ddl", "ddl", 0, false},  // inside a longer word
+        {"xddl ddl", "ddl", 2, true},   // while its later occurrence stands alone
+        {"hai vinto!", "hai vinto", 0, true},
+        {"h.264 rip", "h.264", 0, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " / " + c.keyword);
-        EXPECT_EQ(contains_whole_word(c.text, c.keyword), c.found);
+        SCOPED_TRACE(std::string(c.text) + " / " + c.word);
+        const std::string_view text(c.text);
+        const std::size_t begin = text.find(c.word, c.from);
+        ASSERT_NE(begin, std::string_view::npos);
+        EXPECT_EQ(is_whole_word_at(text, begin, begin + std::string_view(c.word).size()), c.whole);
     }
-}
-
-TEST(WholeWords, FindKeywordsKeepsListOrder) {
-    constexpr std::array<std::string_view, 4> keywords{"seeders", "warez", "ddl", "yts"};
-    EXPECT_EQ(find_keywords(keywords, "yts and warez, no middle"),
-              (std::vector<std::string>{"warez", "yts"}));
-    EXPECT_TRUE(find_keywords(keywords, "nothing").empty());
 }
 
 }  // namespace
