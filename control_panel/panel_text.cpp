@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view kSchemeSeparator = "://";
 constexpr char kPathSeparator = '/';
-constexpr text::JsonTextStyle kCompactStyle{0, ""};
 
 }  // namespace
 
@@ -36,7 +35,7 @@ std::string field_text(const storage::Json& value) {
 }
 
 std::string compact_json_text(const storage::Json& value) {
-    return text::write_json_text(value, kCompactStyle);
+    return text::write_json_text(value, text::kSingleLineStyle);
 }
 
 }  // namespace tavrion::control_panel
