@@ -14,7 +14,6 @@ constexpr std::array<std::string_view, 2> kWebSchemes{"http://", "https://"};
 
 constexpr std::string_view kPatternMarker = "[pattern] ";
 constexpr std::string_view kOtherValueMarker = "[JSON] ";
-constexpr text::JsonTextStyle kCompactStyle{0, ""};
 
 bool has_web_scheme(std::string_view text) {
     for (const std::string_view scheme : kWebSchemes) {
@@ -52,7 +51,7 @@ std::string entry_caption(const storage::Json& entry) {
             return std::string(kPatternMarker) + pattern->get<std::string>();
         }
     }
-    return std::string(kOtherValueMarker) + text::write_json_text(entry, kCompactStyle);
+    return std::string(kOtherValueMarker) + text::write_json_text(entry, text::kSingleLineStyle);
 }
 
 }  // namespace tavrion::manager
