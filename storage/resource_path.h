@@ -7,13 +7,17 @@
 namespace tavrion::storage {
 
 inline constexpr const char* kIconFileName = "Tavrion_new.ico";
-// A program is packaged when this folder stands beside its executable file;
-// the build and the installer put the resources there.
+// A program of the build folder is packaged when this folder stands beside
+// its executable file; the build puts the resources there.
 inline constexpr const char* kPackagedResourceFolder = "tavrion_resources";
+// An installed program (the Debian package puts it in /usr/bin) finds its
+// resources in this folder relative to its executable's folder.
+inline constexpr const char* kInstalledResourceFolder = "../share/tavrion";
 
-// The full path of a resource: inside the packaged folder when the program
-// is packaged, otherwise inside the current working folder. Only that one
-// place is looked at; the file may be missing there.
+// The full path of a resource: inside the packaged folder beside the program
+// when there is one, else inside the installed folder when there is one,
+// otherwise inside the current working folder. Only that one place is looked
+// at; the file may be missing there.
 std::filesystem::path resource_path(std::string_view file_name);
 
 // The same rule with both folders given.
