@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package.sh built (or the one named):
+# lintian finds no error or warning, the menu entries and the AppStream
+# metadata validate, every program has its manual page, and the programs
+# unpacked into a throwaway root run from there: tavrion_scan --help,
+# tavrion_engine, and one tavrion_scan --no-feeds against a local server.
+#
+#   scripts/check-package.sh [PACKAGE.deb]
+#
+# The programs run in a network namespace of their own, which holds nothing
+# but its loopback: the engine's sample target names a real host, and not
+# even a name query may leave the machine. That takes root or unprivileged
+# user namespaces.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Lintian's only warning for a package that is not meant for Debian's archive.
+lintian_not_for_debian=initial-upload-closes-no-bugs
+desktop_entry_count=3
+
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+
+# The scan of a local site, run inside the namespace: its loopback comes up,
+# a static server answers on it and tavrion_scan scans it once.
+if [ "${1:-}" = "--scan-inside-namespace" ]; then
+  root="$2"
+  work="$3"
+  ip link set lo up
+  mkdir -p "$work/site"
+  echo '<html><head><title>Pagina di prova</title></head><body>Benvenuti.</body></html>' \
+    >"$work/site/index.html"
+  python3 -u -m http.server --bind 127.0.0.1 --directory "$work/site" 0 >"$work/server.log" 2>&1 &
+  server=$!
+  trap 'kill "$server"' EXIT
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.log")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || fail "the local server did not start: $(cat "$work/server.log")"
+  status=0
+  "$root/usr/bin/tavrion_scan" --json --no-feeds "http://127.0.0.1:$port/" \
+    >"$work/scan.json" 2>"$work/scan.log" || status=$?
+  # 0 and 1 are both verdicts; 2 and anything else are failures.
+  [ "$status" -le 1 ] || fail "tavrion_scan ended with status $status: $(cat "$work/scan.log")"
+  python3 - "$work/scan.json" "http://127.0.0.1:$port/" <<'PYTHON' || fail "tavrion_scan: $(cat "$work/scan.log")"
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+assert len(lines) == 1, lines
+record = json.loads(lines[0])
+assert list(record) == ["url", "ending", "score", "verdict", "findings", "report"], record
+assert record["url"] == sys.argv[2], record
+assert record["ending"] == "completed", record
+assert 0 <= record["score"] <= 100, record
+print(f"tavrion_scan: {record['url']} scored {record['score']}, {record['verdict']}")
+PYTHON
+  exit 0
+fi
+
+deb="${1:-}"
+if [ -z "$deb" ]; then
+  debs=(build/package/tavrion_*.deb)
+  [ -f "${debs[0]}" ] || fail "no package in build/package; run scripts/package.sh first"
+  deb="${debs[0]}"
+fi
+echo "Checking $deb"
+
+if unshare --net true 2>/dev/null; then
+  isolated=(unshare --net)
+elif unshare --map-root-user --net true 2>/dev/null; then
+  isolated=(unshare --map-root-user --net)
+else
+  fail "cannot make a network namespace (needs root or user namespaces)"
+fi
+
+lintian --fail-on error,warning --suppress-tags "$lintian_not_for_debian" "$deb"
+echo "lintian: clean"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavrion-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+root="$work/root"
+dpkg -x "$deb" "$root"
+
+# Hints (such as "Security could also be Settings") are advice, not faults.
+entries=("$root"/usr/share/applications/*.desktop)
+[ "${#entries[@]}" -eq "$desktop_entry_count" ] ||
+  fail "expected $desktop_entry_count menu entries, found ${#entries[@]}"
+for entry in "${entries[@]}"; do
+  findings=$(desktop-file-validate "$entry" 2>&1 | grep -v ': hint: ' || true)
+  [ -z "$findings" ] || fail "$findings"
+  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -x "$root/usr/bin/$program" ] || fail "$(basename "$entry") starts $program, which is not in /usr/bin"
+  [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+    fail "$(basename "$entry") names the icon $icon, which the package lacks"
+done
+echo "desktop-file-validate: ${#entries[@]} entries clean"
+
+for metainfo in "$root"/usr/share/metainfo/*.metainfo.xml; do
+  appstreamcli validate --no-net "$metainfo"
+done
+
+for program in "$root"/usr/bin/*; do
+  page="$root/usr/share/man/man1/$(basename "$program").1.gz"
+  [ -f "$page" ] || fail "no manual page for $(basename "$program")"
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+done
+echo "manual pages: one for each program, no warnings"
+
+# The installed programs find their resources beside bin/, in share/tavrion.
+[ -f "$root/usr/share/tavrion/Tavrion_new.ico" ] || fail "the window icon is missing"
+
+# A private, empty data folder: nothing of the user's is read.
+export APPDATA="$work/appdata" HOME="$work/home"
+mkdir -p "$APPDATA" "$HOME"
+
+"$root/usr/bin/tavrion_scan" --help >"$work/help.txt"
+grep -q '^Uso: tavrion_scan' "$work/help.txt" || fail "tavrion_scan --help: $(cat "$work/help.txt")"
+echo "tavrion_scan --help: usage text"
+
+"${isolated[@]}" "$root/usr/bin/tavrion_engine" >"$work/engine.json"
+python3 - "$work/engine.json" <<'PYTHON' || fail "tavrion_engine printed: $(cat "$work/engine.json")"
+import json, sys
+result = json.load(open(sys.argv[1], encoding="utf-8"))
+assert result["classification"] and 0 <= result["final_score"] <= 100, result
+print(f"tavrion_engine: {result['classification']}, risk {result['final_score']}")
+PYTHON
+
+"${isolated[@]}" "$0" --scan-inside-namespace "$root" "$work"
+echo "The package is good."
