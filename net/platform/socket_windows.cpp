@@ -1,3 +1,11 @@
+// The received-bytes count (SIO_TCP_INFO, TCP_INFO_v0) came with Windows 10
+// version 1703; MinGW's headers declare it only for that version or later.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
+#ifndef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000003
+#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -46,7 +54,8 @@ std::intptr_t prepare(SOCKET socket) {
         return no_handle;
     }
     u_long on = 1;
-    if (ioctlsocket(socket, FIONBIO, &on) != 0) {
+    // FIONBIO is an unsigned code that the long parameter takes as it is.
+    if (ioctlsocket(socket, static_cast<long>(FIONBIO), &on) != 0) {
         const int error = WSAGetLastError();
         closesocket(socket);
         WSASetLastError(error);
