@@ -6,14 +6,13 @@
 
 namespace tavrion::storage {
 
-std::filesystem::path data_folder_for(const std::optional<std::string>& appdata,
+std::filesystem::path data_folder_for(const std::optional<std::filesystem::path>& appdata,
                                       const std::filesystem::path& home) {
-    const std::filesystem::path base = appdata ? std::filesystem::path(*appdata) : home;
-    return base / kDataFolderName;
+    return appdata.value_or(home) / kDataFolderName;
 }
 
 std::filesystem::path data_folder() {
-    return data_folder_for(platform::environment_variable("APPDATA"), platform::home_folder());
+    return data_folder_for(platform::environment_path("APPDATA"), platform::home_folder());
 }
 
 FolderOutcome ensure_folder(const std::filesystem::path& folder) {

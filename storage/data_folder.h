@@ -15,7 +15,7 @@ inline constexpr const char* kBlacklistFileName = "custom_blacklist.json";
 // The data folder for a given APPDATA value (nullopt when the variable is not
 // set) and home folder. A variable set to the empty text counts as set and
 // gives the relative folder "Tavrion".
-std::filesystem::path data_folder_for(const std::optional<std::string>& appdata,
+std::filesystem::path data_folder_for(const std::optional<std::filesystem::path>& appdata,
                                       const std::filesystem::path& home);
 
 // The data folder of this process, from its environment.

@@ -9,8 +9,11 @@
 // platform implements them, chosen by the build.
 namespace tavrion::storage::platform {
 
-// The value of an environment variable, or nothing when it is not set.
-std::optional<std::string> environment_variable(const char* name);
+// The value of an environment variable that names a file or folder, or
+// nothing when it is not set. Windows keeps the environment in UTF-16 and it
+// is read so: through the narrow code page a user name outside it would come
+// out with "?" in place of its letters, naming another folder.
+std::optional<std::filesystem::path> environment_path(const char* name);
 
 // The user's home folder.
 std::filesystem::path home_folder();

@@ -1,24 +1,22 @@
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include <cstdlib>
 #include <system_error>
+#include <unistd.h>
 
 #include "storage/platform.h"
 
 namespace tavrion::storage::platform {
 
-std::optional<std::string> environment_variable(const char* name) {
+std::optional<std::filesystem::path> environment_path(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) {
         return std::nullopt;
     }
-    return std::string(value);
+    return std::filesystem::path(value);
 }
 
 std::filesystem::path home_folder() {
@@ -31,11 +29,15 @@ std::filesystem::path home_folder() {
     return ".";
 }
 
-std::string_view line_ending() { return "\n"; }
+std::string_view line_ending() {
+    return "\n";
+}
 
 namespace {
 
-std::string system_reason(int error_number) { return std::generic_category().message(error_number); }
+std::string system_reason(int error_number) {
+    return std::generic_category().message(error_number);
+}
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -54,7 +56,8 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temporary =
+        (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         return system_reason(errno);

@@ -1,45 +1,66 @@
-#include <windows.h>
-
-#include <cstdlib>
+#include <string>
 #include <system_error>
 #include <vector>
+#include <windows.h>
 
 #include "storage/platform.h"
 
 namespace tavrion::storage::platform {
 
-std::optional<std::string> environment_variable(const char* name) {
-    char* value = nullptr;
-    std::size_t length = 0;
-    if (_dupenv_s(&value, &length, name) != 0 || value == nullptr) {
+namespace {
+
+std::wstring wide_name(const char* name) {
+    // Variable names of the suite are ASCII.
+    return std::wstring(name, name + std::char_traits<char>::length(name));
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> environment_path(const char* name) {
+    const std::wstring variable = wide_name(name);
+    // The first call gives the length with the terminating null; the value
+    // may grow between the calls, hence the loop.
+    SetLastError(ERROR_SUCCESS);
+    std::wstring value;
+    for (DWORD size = GetEnvironmentVariableW(variable.c_str(), nullptr, 0); size != 0;) {
+        value.resize(size);
+        const DWORD length = GetEnvironmentVariableW(variable.c_str(), value.data(), size);
+        if (length < size) {
+            value.resize(length);
+            return std::filesystem::path(value);
+        }
+        size = length;
+    }
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
         return std::nullopt;
     }
-    std::string text(value);
-    std::free(value);
-    return text;
+    // Set to the empty text.
+    return std::filesystem::path();
 }
 
 std::filesystem::path home_folder() {
-    // The C runtime hands variables over in the process's narrow code page,
-    // which is also how a path takes a narrow text (as for APPDATA), not UTF-8.
-    if (auto profile = environment_variable("USERPROFILE"); profile && !profile->empty()) {
-        return std::filesystem::path(*profile);
+    if (auto profile = environment_path("USERPROFILE"); profile && !profile->empty()) {
+        return *profile;
     }
     return ".";
 }
 
-std::string_view line_ending() { return "\r\n"; }
+std::string_view line_ending() {
+    return "\r\n";
+}
 
 std::string replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path temporary = path.parent_path() / (L"." + path.filename().wstring() + L".tmp");
+    const std::filesystem::path temporary =
+        path.parent_path() / (L"." + path.filename().wstring() + L".tmp");
     const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::system_category().message(static_cast<int>(GetLastError()));
     }
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size() && FlushFileBuffers(file);
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size() && FlushFileBuffers(file);
     const DWORD error = GetLastError();
     CloseHandle(file);
     if (!ok || !MoveFileExW(temporary.c_str(), path.c_str(),
@@ -54,7 +75,8 @@ std::string replace_file_atomically(const std::filesystem::path& path, std::stri
 std::filesystem::path executable_folder() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length < buffer.size()) {
             return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
         }

@@ -1,17 +1,37 @@
-#include <gtest/gtest.h>
-
 #include "storage/data_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
 #include "temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {
 
 TEST(DataFolder, FollowsAppdataThenHome) {
-    EXPECT_EQ(data_folder_for(std::nullopt, "/home/anna"), std::filesystem::path("/home/anna/Tavrion"));
+    EXPECT_EQ(data_folder_for(std::nullopt, "/home/anna"),
+              std::filesystem::path("/home/anna/Tavrion"));
     EXPECT_EQ(data_folder_for(std::string("/roaming"), "/home/anna"),
               std::filesystem::path("/roaming/Tavrion"));
     // Set but empty counts as set: the relative folder under the working folder.
     EXPECT_EQ(data_folder_for(std::string(), "/home/anna"), std::filesystem::path("Tavrion"));
+}
+
+// A user name outside ASCII (and outside a narrow code page) must reach the
+// folder name whole.
+TEST(DataFolder, ReadsAppdataWithItsLettersWhole) {
+    const char* saved = std::getenv("APPDATA");
+    const std::optional<std::string> before =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+    const std::string roaming = "/home/zo\u00eb/\u4e2d\u6587/AppData/Roaming";
+    ASSERT_EQ(::setenv("APPDATA", roaming.c_str(), 1), 0);
+    EXPECT_EQ(data_folder(),
+              std::filesystem::path(std::u8string(roaming.begin(), roaming.end())) / "Tavrion");
+    if (before) {
+        ::setenv("APPDATA", before->c_str(), 1);
+    } else {
+        ::unsetenv("APPDATA");
+    }
 }
 
 TEST(DataFolder, NamesBothDocuments) {
