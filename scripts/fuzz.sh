@@ -32,7 +32,7 @@ build=build/fuzzers
 # limit counts as a finding too.
 libfuzzer_options=(-timeout=30 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1)
 
-scripts/install-dependencies.sh fuzz
+scripts/install-dependencies.sh
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the suite, its tests and its screenshot
-# scripts need, and nothing when all of them are present already. With the
-# argument "fuzz" it also installs what scripts/fuzz.sh needs.
+# Installs the Debian 12 packages that the suite, its tests, its checks and its
+# screenshot scripts need, and nothing when all of them are present already.
 set -euo pipefail
 
 packages=(
@@ -17,12 +16,14 @@ packages=(
   # a real window on a virtual display, and its screenshots
   xvfb xauth xdotool imagemagick
   fonts-noto-color-emoji
+  # clang and libFuzzer, for scripts/fuzz.sh: the suite itself builds with g++
+  clang-14 libclang-rt-14-dev
+  # the Debian package and its checks (scripts/package.sh, check-package.sh)
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db
+  python3 iproute2
+  # the Windows compile check (scripts/check-windows-compile.sh)
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev
 )
-# clang and libFuzzer, for scripts/fuzz.sh only: the suite builds with g++.
-fuzz_packages=(clang-14 libclang-rt-14-dev)
-if [ "${1:-}" = "fuzz" ]; then
-  packages+=("${fuzz_packages[@]}")
-fi
 
 missing=()
 for package in "${packages[@]}"; do
