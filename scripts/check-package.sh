@@ -122,6 +122,12 @@ mkdir -p "$APPDATA" "$HOME"
 "$root/usr/bin/tavrion_scan" --help >"$work/help.txt"
 grep -q '^Uso: tavrion_scan' "$work/help.txt" || fail "tavrion_scan --help: $(cat "$work/help.txt")"
 echo "tavrion_scan --help: usage text"
+# Every option of the usage text is documented in the manual page.
+man_text=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/tavrion_scan.1.gz" 2>/dev/null)
+for option in $(grep -oE -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
+  grep -qF -- "$option" <<<"$man_text" || fail "the manual page of tavrion_scan lacks $option"
+done
+echo "tavrion_scan(1): every option of the usage text"
 
 "${isolated[@]}" "$root/usr/bin/tavrion_engine" >"$work/engine.json"
 python3 - "$work/engine.json" <<'PYTHON' || fail "tavrion_engine printed: $(cat "$work/engine.json")"
