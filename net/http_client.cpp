@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "net/platform/socket.h"
+#include "net/trust_store.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::net {
@@ -227,6 +228,8 @@ bool Transfer::configure() {
     if (options_.ca_bundle) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_bundle->string().c_str());
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    } else {
+        use_system_trust_store(easy);
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, clamp_milliseconds(request_.connect_timeout));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, clamp_milliseconds(deadline()));

@@ -9,6 +9,7 @@
 #include <openssl/x509v3.h>
 
 #include "net/platform/socket.h"
+#include "net/trust_store.h"
 
 namespace tavrion::net {
 namespace {
@@ -50,25 +51,52 @@ std::string openssl_error(std::string_view fallback) {
 }
 
 struct ContextResult {
-    Context context;
+    std::shared_ptr<SSL_CTX> context;
     std::string error;
 };
 
-ContextResult make_context(const TlsProbeOptions& options) {
+// A verifying TLS 1.2+ client context, without its roots.
+Context new_client_context() {
     Context context(SSL_CTX_new(TLS_client_method()));
+    if (context) {
+        SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+        SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    }
+    return context;
+}
+
+ContextResult bundle_context(const std::filesystem::path& ca_bundle) {
+    Context context = new_client_context();
     if (!context) {
         return {nullptr, openssl_error("cannot create a TLS context")};
     }
-    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
-    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
-    const int loaded = options.ca_bundle
-                           ? SSL_CTX_load_verify_locations(
-                                 context.get(), options.ca_bundle->string().c_str(), nullptr)
-                           : SSL_CTX_set_default_verify_paths(context.get());
-    if (loaded != 1) {
+    if (SSL_CTX_load_verify_locations(context.get(), ca_bundle.string().c_str(), nullptr) != 1) {
         return {nullptr, openssl_error("cannot load the trusted certificates")};
     }
     return {std::move(context), {}};
+}
+
+// One context over the system's roots serves every probe of the process: a
+// configured SSL_CTX may be shared by concurrent handshakes.
+ContextResult make_system_context() {
+    Context context = new_client_context();
+    if (!context) {
+        return {nullptr, openssl_error("cannot create a TLS context")};
+    }
+    X509_STORE* roots = system_trust_store();
+    if (roots == nullptr) {
+        return {nullptr, openssl_error("cannot load the trusted certificates")};
+    }
+    SSL_CTX_set1_cert_store(context.get(), roots);
+    return {std::move(context), {}};
+}
+
+ContextResult context_for(const TlsProbeOptions& options) {
+    if (options.ca_bundle) {
+        return bundle_context(*options.ca_bundle);
+    }
+    static const ContextResult system = make_system_context();
+    return system;
 }
 
 // Sends the server name and asks for the certificate to match the host:
@@ -196,7 +224,7 @@ TlsProbe::TlsProbe(TlsProbeOptions options) : options_(std::move(options)) {}
 TlsProbeResult TlsProbe::inspect(const std::string& host, unsigned short port,
                                  std::chrono::milliseconds timeout) const {
     ERR_clear_error();
-    ContextResult context = make_context(options_);
+    const ContextResult context = context_for(options_);
     if (!context.context) {
         return {std::nullopt, context.error};
     }
