@@ -1,9 +1,7 @@
 #include "text/unicode_text.h"
 
 #include <cmath>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unordered_map>
 #include <vector>
 
@@ -34,26 +32,6 @@ std::string decode_utf8_lossy(std::string_view bytes) {
         out.append(bytes.substr(offset, decoded->length));
         offset += decoded->length;
     }
-    return out;
-}
-
-std::string to_lower(std::string_view utf8_text) {
-    // ASCII texts are by far the most common; they need no ICU round trip.
-    bool ascii = true;
-    for (const char c : utf8_text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        return to_lower_ascii(utf8_text);
-    }
-    const std::string valid = decode_utf8_lossy(utf8_text);
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(valid);
-    unicode.toLower(icu::Locale::getRoot());
-    std::string out;
-    unicode.toUTF8String(out);
     return out;
 }
 
