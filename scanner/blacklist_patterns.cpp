@@ -14,17 +14,17 @@ constexpr const char* kPatternMember = "pattern";
 // name against a sane pattern needs a tiny fraction of this.
 constexpr std::int32_t kSearchStepLimit = 100;
 
-std::string pattern_of(const storage::Json& entry) {
+const std::string* pattern_of(const storage::Json& entry) {
     if (entry.is_string()) {
-        return entry.get<std::string>();
+        return &entry.get_ref<const std::string&>();
     }
     if (entry.is_object()) {
         const auto pattern = entry.find(kPatternMember);
         if (pattern != entry.end() && pattern->is_string()) {
-            return pattern->get<std::string>();
+            return &pattern->get_ref<const std::string&>();
         }
     }
-    return {};
+    return nullptr;
 }
 
 icu::UnicodeString unicode(std::string_view utf8) {
@@ -34,30 +34,48 @@ icu::UnicodeString unicode(std::string_view utf8) {
 
 }  // namespace
 
-std::vector<std::string> blacklist_patterns(const storage::Json& blacklist) {
-    std::vector<std::string> patterns;
+std::vector<const std::string*> blacklist_pattern_texts(const storage::Json& blacklist) {
+    std::vector<const std::string*> patterns;
     if (!blacklist.is_array()) {
         return patterns;
     }
     for (const storage::Json& entry : blacklist) {
-        std::string pattern = pattern_of(entry);
-        if (!pattern.empty()) {
-            patterns.push_back(std::move(pattern));
+        const std::string* pattern = pattern_of(entry);
+        if (pattern != nullptr && !pattern->empty()) {
+            patterns.push_back(pattern);
         }
     }
     return patterns;
 }
 
-PatternSearch search_pattern(std::string_view pattern, std::string_view domain) {
+std::vector<std::string> blacklist_patterns(const storage::Json& blacklist) {
+    std::vector<std::string> patterns;
+    for (const std::string* pattern : blacklist_pattern_texts(blacklist)) {
+        patterns.push_back(*pattern);
+    }
+    return patterns;
+}
+
+CompiledPattern::CompiledPattern(std::string_view pattern) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
-    const std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(unicode(pattern), 0, where, status));
-    if (U_FAILURE(status) || !compiled) {
+    compiled_.reset(icu::RegexPattern::compile(unicode(pattern), 0, where, status));
+    if (U_FAILURE(status)) {
+        compiled_.reset();
+    }
+}
+
+CompiledPattern::~CompiledPattern() = default;
+CompiledPattern::CompiledPattern(CompiledPattern&&) noexcept = default;
+CompiledPattern& CompiledPattern::operator=(CompiledPattern&&) noexcept = default;
+
+PatternSearch CompiledPattern::search(std::string_view domain) const {
+    if (!compiled_) {
         return PatternSearch::invalid;
     }
+    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString subject = unicode(domain);
-    const std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
+    const std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(subject, status));
     if (U_FAILURE(status) || !matcher) {
         return PatternSearch::invalid;
     }
@@ -67,6 +85,10 @@ PatternSearch search_pattern(std::string_view pattern, std::string_view domain) 
         return PatternSearch::too_slow;
     }
     return found ? PatternSearch::found : PatternSearch::not_found;
+}
+
+PatternSearch search_pattern(std::string_view pattern, std::string_view domain) {
+    return CompiledPattern(pattern).search(domain);
 }
 
 }  // namespace tavrion::scanner

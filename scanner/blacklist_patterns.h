@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unicode/regex.h>
 #include <vector>
 
 #include "storage/json_document.h"
@@ -15,6 +17,9 @@ namespace tavrion::scanner {
 // document that is not an array give nothing.
 std::vector<std::string> blacklist_patterns(const storage::Json& blacklist);
 
+// The same patterns as the document's own texts, which live as long as it.
+std::vector<const std::string*> blacklist_pattern_texts(const storage::Json& blacklist);
+
 enum class PatternSearch {
     found,
     not_found,
@@ -22,9 +27,24 @@ enum class PatternSearch {
     too_slow,  // the search ran past its step limit (or its stack limit)
 };
 
-// Searches the domain for the pattern. A pattern that could take forever on
-// some domain (catastrophic backtracking) is cut off after a fixed amount of
-// matching work, the same on every machine.
+// One pattern, compiled once and searched in many domains from any thread.
+class CompiledPattern {
+  public:
+    explicit CompiledPattern(std::string_view pattern);
+    ~CompiledPattern();
+    CompiledPattern(CompiledPattern&&) noexcept;
+    CompiledPattern& operator=(CompiledPattern&&) noexcept;
+
+    // Searches the domain for the pattern. A pattern that could take forever
+    // on some domain (catastrophic backtracking) is cut off after a fixed
+    // amount of matching work, the same on every machine.
+    PatternSearch search(std::string_view domain) const;
+
+  private:
+    std::unique_ptr<const icu::RegexPattern> compiled_;  // null when it does not compile
+};
+
+// The pattern compiled for this one search.
 PatternSearch search_pattern(std::string_view pattern, std::string_view domain);
 
 }  // namespace tavrion::scanner

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "scanner/blacklist_matcher.h"
 #include "storage/json_document.h"
 
 namespace tavrion::scanner {
@@ -11,20 +12,24 @@ using Json = storage::Json;
 
 // The settings and blacklist documents the scanner holds. A reload replaces
 // each document whole; a scan that reads one sees the old or the new
-// document, never a mixture.
+// document, never a mixture. The blacklist's patterns are compiled once per
+// document, in the thread that hands it over.
 class ScanConfiguration {
-public:
+  public:
     ScanConfiguration(Json settings, Json blacklist);
 
     std::shared_ptr<const Json> settings() const;
     std::shared_ptr<const Json> blacklist() const;
+    // The gate over blacklist(), for the same document.
+    std::shared_ptr<const BlacklistMatcher> blacklist_matcher() const;
 
     void replace(Json settings, Json blacklist);
 
-private:
+  private:
     mutable std::mutex lock_;
     std::shared_ptr<const Json> settings_;
     std::shared_ptr<const Json> blacklist_;
+    std::shared_ptr<const BlacklistMatcher> blacklist_matcher_;
 };
 
 }  // namespace tavrion::scanner

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "scanner/blacklist_patterns.h"
+#include "scanner/blacklist_matcher.h"
 #include "scanner/content_checks.h"
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/scan_settings.h"
@@ -79,7 +79,7 @@ Points score_for(Points total_penalties) {
 
 // One scan: its accumulators and the steps in order.
 class Scan {
-public:
+  public:
     Scan(const ScanEnvironment& environment, const ScanSink& sink)
         : environment_(environment), sink_(sink), http_(environment.http) {}
 
@@ -107,7 +107,7 @@ public:
         end_with_report();
     }
 
-private:
+  private:
     void pause(std::chrono::milliseconds duration) const {
         if (environment_.pause) {
             environment_.pause(duration);
@@ -171,17 +171,12 @@ private:
     }
 
     bool blacklisted() const {
-        const std::shared_ptr<const Json> blacklist = environment_.configuration.blacklist();
-        for (const std::string& pattern : blacklist_patterns(*blacklist)) {
-            const PatternSearch outcome = search_pattern(pattern, address_.domain);
-            if (outcome == PatternSearch::found) {
-                return true;
-            }
-            if (outcome != PatternSearch::not_found) {
-                sink_.log(blacklist_warning(pattern, outcome));
-            }
+        const BlacklistSearch search =
+            environment_.configuration.blacklist_matcher()->search(address_.domain);
+        for (const SkippedPattern& skipped : search.skipped) {
+            sink_.log(blacklist_warning(skipped.pattern, skipped.outcome));
         }
-        return false;
+        return search.match.has_value();
     }
 
     void end_blacklisted() const {
