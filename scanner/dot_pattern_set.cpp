@@ -105,6 +105,38 @@ bool matches_at(std::string_view pattern, const CodePoints& domain, std::size_t 
     return true;
 }
 
+// The hashes of every literal stretch of every pattern, sorted: how many
+// patterns share a stretch.
+std::vector<std::uint64_t> sorted_stretch_hashes(
+    const std::vector<DotPatternSet::Pattern>& patterns) {
+    std::vector<std::uint64_t> hashes;
+    for (const DotPatternSet::Pattern& pattern : patterns) {
+        const CodePoints code_points = code_points_of(*pattern.text);
+        for (const Stretch& stretch : literal_stretches(code_points)) {
+            hashes.push_back(hash_of(view(code_points, stretch)));
+        }
+    }
+    std::sort(hashes.begin(), hashes.end());
+    return hashes;
+}
+
+// The stretch the fewest others share, so that a common one ("com") is
+// seldom what a search checks patterns for; the longer one of two alike.
+Stretch rarest(const CodePoints& pattern, const std::vector<Stretch>& stretches,
+               const std::vector<std::uint64_t>& all_stretches) {
+    const auto sharing = [&](const Stretch& stretch) {
+        const auto [first, last] = std::equal_range(all_stretches.begin(), all_stretches.end(),
+                                                    hash_of(view(pattern, stretch)));
+        return last - first;
+    };
+    return *std::min_element(
+        stretches.begin(), stretches.end(), [&](const Stretch& a, const Stretch& b) {
+            const auto shared_a = sharing(a);
+            const auto shared_b = sharing(b);
+            return shared_a != shared_b ? shared_a < shared_b : a.length > b.length;
+        });
+}
+
 using Found = std::optional<DotPatternSet::Pattern>;
 
 Found earlier(Found a, Found b) {
@@ -127,28 +159,7 @@ DotPatternSet::DotPatternSet(const std::vector<Pattern>& patterns) {
 }
 
 void DotPatternSet::file(const std::vector<Pattern>& patterns) {
-    // How many stretches of all patterns share each hash: a pattern is filed
-    // under its rarest stretch, so that a common one ("com") brings few checks.
-    std::vector<std::uint64_t> all_stretches;
-    for (const Pattern& pattern : patterns) {
-        const CodePoints code_points = code_points_of(*pattern.text);
-        for (const Stretch& stretch : literal_stretches(code_points)) {
-            all_stretches.push_back(hash_of(view(code_points, stretch)));
-        }
-    }
-    std::sort(all_stretches.begin(), all_stretches.end());
-    const auto sharing = [&](std::uint64_t hash) {
-        const auto [first, last] =
-            std::equal_range(all_stretches.begin(), all_stretches.end(), hash);
-        return last - first;
-    };
-
-    struct Record {
-        std::uint32_t hash;
-        std::uint32_t id;
-        const std::string* text;
-        std::uint16_t offset;
-    };
+    const std::vector<std::uint64_t> all_stretches = sorted_stretch_hashes(patterns);
     std::vector<Record> records;
     records.reserve(patterns.size());
     for (const Pattern& pattern : patterns) {
@@ -158,25 +169,21 @@ void DotPatternSet::file(const std::vector<Pattern>& patterns) {
             dots_only_.push_back(pattern);
             continue;
         }
-        const auto rarer = [&](const Stretch& a, const Stretch& b) {
-            const auto shared_a = sharing(hash_of(view(code_points, a)));
-            const auto shared_b = sharing(hash_of(view(code_points, b)));
-            return shared_a != shared_b ? shared_a < shared_b : a.length > b.length;
-        };
-        const Stretch chosen = *std::min_element(stretches.begin(), stretches.end(), rarer);
+        const Stretch chosen = rarest(code_points, stretches, all_stretches);
         records.push_back({filed_hash(hash_of(view(code_points, chosen))), pattern.id, pattern.text,
                            static_cast<std::uint16_t>(chosen.offset)});
         stretch_lengths_.push_back(static_cast<std::uint16_t>(chosen.length));
     }
-    all_stretches = {};
-
     std::sort(stretch_lengths_.begin(), stretch_lengths_.end());
     stretch_lengths_.erase(std::unique(stretch_lengths_.begin(), stretch_lengths_.end()),
                            stretch_lengths_.end());
     stretch_lengths_.shrink_to_fit();
     std::sort(dots_only_.begin(), dots_only_.end(),
               [](const Pattern& a, const Pattern& b) { return a.id < b.id; });
+    store(std::move(records));
+}
 
+void DotPatternSet::store(std::vector<Record> records) {
     std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
     });
@@ -190,27 +197,31 @@ void DotPatternSet::file(const std::vector<Pattern>& patterns) {
         texts_.push_back(record.text);
         stretch_offsets_.push_back(record.offset);
     }
-
-    // Slots for twice as many hashes as there are, at least two.
+    // Room for twice as many hashes as there are, and at least two slots.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * records.size())), kEmptySlot);
-    const std::size_t mask = slots_.size() - 1;
-    const int shift = 32 - std::countr_zero(slots_.size());
     for (std::size_t r = 0; r < hashes_.size(); ++r) {
         if (r > 0 && hashes_[r] == hashes_[r - 1]) {
             continue;
         }
-        std::size_t slot = (hashes_[r] * kSlotMixer) >> shift;
+        std::size_t slot = first_slot(hashes_[r]);
         while (slots_[slot] != kEmptySlot) {
-            slot = (slot + 1) & mask;
+            slot = next_slot(slot);
         }
         slots_[slot] = static_cast<std::uint32_t>(r);
     }
 }
 
-std::optional<std::size_t> DotPatternSet::run_of(std::uint32_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
+std::size_t DotPatternSet::first_slot(std::uint32_t hash) const {
     const int shift = 32 - std::countr_zero(slots_.size());
-    for (std::size_t slot = (hash * kSlotMixer) >> shift;; slot = (slot + 1) & mask) {
+    return (hash * kSlotMixer) >> shift;
+}
+
+std::size_t DotPatternSet::next_slot(std::size_t slot) const {
+    return (slot + 1) & (slots_.size() - 1);
+}
+
+std::optional<std::size_t> DotPatternSet::run_of(std::uint32_t hash) const {
+    for (std::size_t slot = first_slot(hash);; slot = next_slot(slot)) {
         const std::uint32_t record = slots_[slot];
         if (record == kEmptySlot) {
             return std::nullopt;

@@ -35,8 +35,17 @@ class DotPatternSet {
 
   private:
     using CodePoints = std::u32string;
+    struct Record {
+        std::uint32_t hash;
+        std::uint32_t id;
+        const std::string* text;
+        std::uint16_t offset;
+    };
 
     void file(const std::vector<Pattern>& patterns);
+    void store(std::vector<Record> records);
+    std::size_t first_slot(std::uint32_t hash) const;
+    std::size_t next_slot(std::size_t slot) const;
     std::optional<Pattern> first_filed_match(const CodePoints& domain) const;
     std::optional<Pattern> first_dots_only_match(const CodePoints& domain) const;
     std::optional<std::size_t> run_of(std::uint32_t hash) const;
