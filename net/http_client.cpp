@@ -9,6 +9,7 @@
 
 #include "net/platform/socket.h"
 #include "net/trust_store.h"
+#include "net/url_parts.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::net {
@@ -501,7 +502,16 @@ HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options))
 
 HttpResult HttpClient::perform(const HttpRequest& request) const {
     initialise_curl_once();
-    return Transfer(request, options_).run();
+    // libcurl converts an international host name only under a UTF-8 locale;
+    // converted here, by the rule of the scanner's domain, it reaches the
+    // same host whatever the locale.
+    std::string ascii_url = with_ascii_host_url(request.url);
+    if (ascii_url == request.url) {
+        return Transfer(request, options_).run();
+    }
+    HttpRequest ascii_request = request;
+    ascii_request.url = std::move(ascii_url);
+    return Transfer(ascii_request, options_).run();
 }
 
 }  // namespace tavrion::net

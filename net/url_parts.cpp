@@ -1,13 +1,17 @@
 #include "net/url_parts.h"
 
 #include <algorithm>
+#include <charconv>
 
+#include "net/idna.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::net {
 namespace {
 
 constexpr std::string_view network_location_ends = "/?#";
+constexpr std::string_view scheme_separator = "://";
+constexpr unsigned largest_port = 65535;
 constexpr int ipv6_groups = 8;
 constexpr std::size_t ipv6_group_digits = 4;
 
@@ -185,6 +189,107 @@ std::optional<GenericUrlParts> split_generic_url(std::string_view url) {
 
 std::string network_location(std::string_view url) {
     return split(url).network_location;
+}
+
+std::optional<std::string> leading_scheme(std::string_view url) {
+    const auto separator = url.find(scheme_separator);
+    if (separator == std::string_view::npos || !is_scheme(url.substr(0, separator))) {
+        return std::nullopt;
+    }
+    return text::to_lower_ascii(url.substr(0, separator));
+}
+
+bool has_scheme(std::string_view url, std::string_view scheme) {
+    return leading_scheme(url) == scheme;
+}
+
+Authority split_authority(std::string_view network_location) {
+    Authority authority;
+    if (const auto at = network_location.rfind('@'); at != std::string_view::npos) {
+        authority.user_information = network_location.substr(0, at);
+        network_location.remove_prefix(at + 1);
+    }
+    // The colons of a bracketed IPv6 host are no port separator.
+    const auto host_end = network_location.starts_with('[')
+                              ? std::min(network_location.find(']'), network_location.size())
+                              : 0;
+    const auto colon = network_location.rfind(':');
+    if (colon != std::string_view::npos && colon >= host_end) {
+        const std::string_view port = network_location.substr(colon + 1);
+        if (std::all_of(port.begin(), port.end(), is_ascii_digit)) {
+            authority.port = port;
+            network_location = network_location.substr(0, colon);
+        }
+    }
+    authority.host = network_location;
+    return authority;
+}
+
+std::optional<unsigned short> port_number(std::string_view port) {
+    if (port.empty() || !std::all_of(port.begin(), port.end(), is_ascii_digit)) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (const char digit : port) {
+        value = value * 10 + static_cast<unsigned>(digit - '0');
+        if (value > largest_port) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<unsigned short>(value);
+}
+
+std::optional<std::string> percent_decoded(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || !is_hex_digit(text[i + 1]) || !is_hex_digit(text[i + 2])) {
+            return std::nullopt;
+        }
+        unsigned byte = 0;
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, byte, 16);
+        decoded += static_cast<char>(byte);
+        i += 2;
+    }
+    return decoded;
+}
+
+std::string with_ascii_host(std::string_view network_location) {
+    const Authority parts = split_authority(network_location);
+    const std::optional<std::string> host = idna_to_ascii(parts.host);
+    if (!host) {
+        return std::string(network_location);
+    }
+    const auto host_begin = static_cast<std::size_t>(parts.host.data() - network_location.data());
+    return std::string(network_location.substr(0, host_begin)) + *host +
+           std::string(network_location.substr(host_begin + parts.host.size()));
+}
+
+std::string with_ascii_host_url(std::string_view url) {
+    const std::optional<std::string> scheme = leading_scheme(url);
+    if (!scheme) {
+        return std::string(url);
+    }
+    const std::size_t begin = scheme->size() + scheme_separator.size();
+    const std::size_t end = std::min(url.find_first_of(network_location_ends, begin), url.size());
+    return std::string(url.substr(0, begin)) + with_ascii_host(url.substr(begin, end - begin)) +
+           std::string(url.substr(end));
+}
+
+std::string host_name(std::string_view network_location) {
+    std::string_view host = split_authority(network_location).host;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    std::string name = percent_decoded(host).value_or(std::string(host));
+    if (!text::is_valid_utf8(name) || name.find('\0') != std::string::npos) {
+        name = host;
+    }
+    return idna_to_ascii(name).value_or(name);
 }
 
 }  // namespace tavrion::net

@@ -31,4 +31,49 @@ std::optional<GenericUrlParts> split_generic_url(std::string_view url);
 // "?" or "#"; empty when there is no "//" after the scheme.
 std::string network_location(std::string_view url);
 
+// The scheme of an address that begins with one followed by "://" (a letter,
+// then letters, digits, "+", "-" or "."), in lower case. Nothing otherwise:
+// "example.org/login?next=https://x" names no scheme, and neither does
+// "localhost:8080".
+std::optional<std::string> leading_scheme(std::string_view url);
+
+// True when the address begins with `scheme` (given in lower case) and "://",
+// the scheme in any letter case.
+bool has_scheme(std::string_view url, std::string_view scheme);
+
+// A network location taken apart: the user information before the last "@",
+// the host (the brackets of an IP literal included) and the decimal port after
+// the host's ":", each as written. Text after a ":" that is not all digits
+// stays in the host.
+struct Authority {
+    std::string_view user_information;
+    std::string_view host;
+    std::string_view port;  // empty when none is written, or only the ":"
+};
+Authority split_authority(std::string_view network_location);
+
+// The value of a written port, leading zeros allowed ("0443" is 443);
+// nothing for an empty text, a non-digit or a value past 65535.
+std::optional<unsigned short> port_number(std::string_view port);
+
+// The network location with its host converted to ASCII by IDNA, user
+// information and port as written; unchanged when the host does not convert.
+// Only the host is converted, so that a port or a user part never merges into
+// an ACE label.
+std::string with_ascii_host(std::string_view network_location);
+
+// The URL with the host of its network location converted as
+// with_ascii_host does; unchanged when it names no scheme and "//".
+std::string with_ascii_host_url(std::string_view url);
+
+// The host name inside a network location, for look-ups and connections:
+// without user information, port and the brackets of an IP literal,
+// percent-encoding decoded (as the HTTP client decodes it), converted to
+// ASCII by IDNA. Where decoding or conversion fails, the text as it was.
+std::string host_name(std::string_view network_location);
+
+// The text with every "%" and two hexadecimal digits replaced by that byte;
+// nothing when a "%" is not followed by two of them.
+std::optional<std::string> percent_decoded(std::string_view text);
+
 }  // namespace tavrion::net
