@@ -97,6 +97,7 @@ DeepSecurityCheck::DeepSecurityCheck(std::string url, std::string domain, LogSin
                                      DeepCheckOptions options)
     : url_(std::move(url)),
       domain_(std::move(domain)),
+      host_(net::host_name(domain_)),
       log_(std::move(log)),
       options_(std::move(options)) {}
 
@@ -111,7 +112,7 @@ std::pair<int, Findings> DeepSecurityCheck::execute_all_checks() {
 
 void DeepSecurityCheck::check_dns_infrastructure() {
     log_("[DEEP-SEC] Risoluzione record A (IPv4) / DNS Resolver...");
-    const net::Ipv4Lookup lookup = net::lookup_ipv4(domain_);
+    const net::Ipv4Lookup lookup = net::lookup_ipv4(host_);
     if (!lookup.address) {
         penalties_ += kMissingDnsPenalty;
         findings_.push_back({"Record DNS Mancante/Oscurato", impact_of(kMissingDnsPenalty)});
@@ -136,7 +137,7 @@ void DeepSecurityCheck::check_critical_ports() {
     log_("[DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...");
     std::vector<unsigned short> open_ports;
     for (const unsigned short port : options_.target_ports) {
-        const net::TcpProbeResult probe = net::probe_tcp({.host = domain_,
+        const net::TcpProbeResult probe = net::probe_tcp({.host = host_,
                                                           .port = port,
                                                           .connect_timeout = kPortConnectTimeout,
                                                           .payload = "\r\n",
@@ -193,7 +194,8 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
 void DeepSecurityCheck::analyze_ssl_lifecycle() {
     log_("[DEEP-SEC] Deep Lifecycle Certificato SSL (Prevenzione Phishing Neonato)...");
     const net::TlsProbeResult probe =
-        net::TlsProbe(options_.tls).inspect(domain_, options_.tls_port, kTlsTimeout);
+        net::TlsProbe(options_.tls)
+            .inspect(host_, tls_port_of(url_, options_.tls_port), kTlsTimeout);
     if (!probe.certificate) {
         log_("[WARN] Analisi SSL Lifecycle abortita o HTTP Puro: " + probe.error);
         return;

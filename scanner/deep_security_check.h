@@ -17,6 +17,7 @@ namespace tavrion::scanner {
 // tests point them at servers of their own.
 struct DeepCheckOptions {
     std::vector<unsigned short> target_ports{21, 22, 23, 3389, 445};
+    // The certificate probe's port when the scanned https URL names none.
     unsigned short tls_port = 443;
     net::TlsProbeOptions tls;
     net::HttpClientOptions http;
@@ -32,6 +33,8 @@ bool is_known_redirector(std::string_view domain);
 
 // The last analysis stage of a scan: IPv4 look-up with the private-address
 // rule, administrative ports, the redirect trace and the certificate age.
+// The probes reach the host name inside the domain; the redirect rule and
+// the log lines use the domain as written.
 class DeepSecurityCheck {
   public:
     DeepSecurityCheck(std::string url, std::string domain, LogSink log,
@@ -49,6 +52,7 @@ class DeepSecurityCheck {
 
     std::string url_;
     std::string domain_;
+    std::string host_;
     LogSink log_;
     DeepCheckOptions options_;
     int penalties_ = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/url_parts.h"
 #include "scanner/blacklist_matcher.h"
 #include "scanner/content_checks.h"
 #include "scanner/local_ai_expert_system.h"
@@ -57,8 +58,10 @@ std::string unreachable_report(const std::string& url) {
            "- Nessun server web in ascolto sulle porte 80/443";
 }
 
+// An address names its scheme only at its start: "://" further on, as in
+// "example.org/login?next=https://x", belongs to its path or query.
 std::vector<std::string> probe_candidates(const std::string& url) {
-    if (url.find("://") != std::string::npos) {
+    if (net::leading_scheme(url)) {
         return {url};
     }
     return {"https://" + url, "http://" + url};
@@ -195,19 +198,19 @@ class Scan {
     void domain_section() {
         section(25, "2. Analisi Dominio (Entropia DGA, Reputazione TLD, OSINT/Global Threat DB)...",
                 "\n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---");
-        check_domain_name(address_.domain, tally_, sink_.log);
+        check_domain_name(address_.host, tally_, sink_.log);
         threat_intelligence_lookup();
     }
 
     void threat_intelligence_lookup() {
         const OSINTIntelligenceDB& db = environment_.osint_db;
-        if (db.is_malicious_url(address_.url) || db.is_malicious_domain(address_.domain)) {
+        if (db.is_malicious_url(address_.url) || db.is_malicious_domain(address_.host)) {
             is_in_osint_ = true;
             tally_.add(kOsintPoints, {"OSINT Threat Intel", kMaxImpact});
             sink_.log(
                 "[CRITICAL] L'infrastruttura è referenziata nelle BLACKLIST GLOBALI Live "
                 "(URLHaus/PhishTank). Minaccia Attiva.");
-        } else if (db.is_piracy_listed(address_.domain)) {
+        } else if (db.is_piracy_listed(address_.host)) {
             osint_piracy_listed_ = true;
             sink_.log(
                 "[INFO] Dominio mappato dalla OSINT Torrent Blocklist. In attesa di "
@@ -223,7 +226,8 @@ class Scan {
     void network_section() {
         section(40, "3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
                 "\n--- 3. SICUREZZA RETE & SERVER HEADER ---");
-        check_tls_socket(address_.domain, environment_.tls_port, environment_.tls, sink_.log);
+        check_tls_socket(address_.host, tls_port_of(address_.url, environment_.tls_port),
+                         environment_.tls, sink_.log);
         check_server_headers(address_.url, http_, tally_, sink_.log);
         sink_.log("[INFO] Parametri Rete esaminati.");
         sink_.log(std::string("[INFO] Controllo via Safe Browsing API: ") +

@@ -21,7 +21,7 @@ struct ScanEnvironment {
     std::function<bool()> safe_browsing_key_in_store = [] { return false; };
     net::HttpClientOptions http;      // CA bundle and abort flag for every request
     net::TlsProbeOptions tls;         // for the TLS test of section 3
-    unsigned short tls_port = 443;    // of the TLS test of section 3
+    unsigned short tls_port = 443;    // of the TLS test, when an https URL names no port
     DeepCheckOptions deep;            // for the deep checks
     std::function<void(std::chrono::milliseconds)> pause;  // the fixed pauses; real sleep when empty
 };

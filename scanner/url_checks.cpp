@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "net/idna.h"
@@ -66,7 +67,7 @@ Points long_url_points(std::size_t length, Points least) {
 }
 
 void check_https(std::string_view url, Points penalty, ScanTally& tally, const LogSink& log) {
-    if (url.starts_with("https://")) {
+    if (net::has_scheme(url, "https")) {
         log("[OK] Protocollo HTTPS.");
         return;
     }
@@ -186,8 +187,17 @@ std::string extension_of(std::string_view path) {
 
 ScannedAddress scanned_address(std::string url) {
     net::ScannerUrlParts parts = net::split_scanner_url(url);
-    std::string domain = net::idna_to_ascii(parts.domain).value_or(parts.domain);
-    return {std::move(url), std::move(domain), std::move(parts.path)};
+    std::string domain = net::with_ascii_host(parts.domain);
+    std::string host = net::host_name(domain);
+    return {std::move(url), std::move(domain), std::move(host), std::move(parts.path)};
+}
+
+unsigned short tls_port_of(std::string_view url, unsigned short default_port) {
+    if (!net::has_scheme(url, "https")) {
+        return default_port;
+    }
+    const std::string location = net::network_location(url);
+    return net::port_number(net::split_authority(location).port).value_or(default_port);
 }
 
 std::vector<std::string> check_static_url(const ScannedAddress& address,
@@ -200,10 +210,10 @@ std::vector<std::string> check_static_url(const ScannedAddress& address,
     return check_url_threats(address, tally, log);
 }
 
-void check_domain_name(std::string_view domain, ScanTally& tally, const LogSink& log) {
-    check_entropy(domain, tally, log);
-    check_tld(domain, tally, log);
-    check_brands(domain, tally, log);
+void check_domain_name(std::string_view host, ScanTally& tally, const LogSink& log) {
+    check_entropy(host, tally, log);
+    check_tld(host, tally, log);
+    check_brands(host, tally, log);
 }
 
 void check_file_extension(std::string_view path, ScanTally& tally, const LogSink& log) {
@@ -222,7 +232,7 @@ void check_file_extension(std::string_view path, ScanTally& tally, const LogSink
 }
 
 std::string http_request_url(const std::string& url) {
-    return url.starts_with("http") ? url : "http://" + url;
+    return net::has_scheme(url, "http") || net::has_scheme(url, "https") ? url : "http://" + url;
 }
 
 }  // namespace tavrion::scanner

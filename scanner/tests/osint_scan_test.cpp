@@ -46,32 +46,6 @@ unsigned short closed_port() {
     return server.port();
 }
 
-// What one scan handed its sink.
-struct ScanRecord {
-    std::vector<std::string> logs;
-    std::vector<std::string> statuses;
-    Points score = -1;
-    Findings findings;
-    std::string report;
-
-    ScanSink sink() {
-        return {
-            .log = [this](const std::string& message) { logs.push_back(message); },
-            .set_status = [this](const std::string& text) { statuses.push_back(text); },
-            .set_progress = [](int) {},
-            .finish_scan =
-                [this](Points final_score, const Findings& final_findings,
-                       const std::string& final_report) {
-                    score = final_score;
-                    findings = final_findings;
-                    report = final_report;
-                },
-            .report_unreachable = [this](const std::string& text) { report = text; },
-            .end_without_result = [] {},
-        };
-    }
-};
-
 // Plain-HTTP feeds, a target site, and a scan environment whose TLS test and
 // deep checks meet a closed port and whose pauses return at once.
 class SyncedScan : public ::testing::Test {
@@ -144,7 +118,8 @@ TEST_F(SyncedScan, ScanDuringTheSyncSeesTheFeedsAddedSoFar) {
     TestHttpServer target;
     serve_page(target, kLegalPage);
     serve("/malware", "http://malware.test/a.exe\n");
-    serve("/phishing", "127.0.0.1:" + std::to_string(target.port()) + "\n");
+    // The list names the host; the scanned URL adds its port.
+    serve("/phishing", "127.0.0.1\n");
     serve("/first", "0.0.0.0 held.example\n");
     hold_path_ = "/first";
     // The held download must outlast the scan, however slow the machine.
@@ -163,7 +138,7 @@ TEST_F(SyncedScan, ScanDuringTheSyncSeesTheFeedsAddedSoFar) {
         // its own entries are not, and the store is not ready.
         EXPECT_FALSE(db.is_ready);
         EXPECT_FALSE(db.is_piracy_listed("held.example"));
-        ScanRecord record;
+        testing::RecordingScan record;
         run_heuristics(target.url("/"), environment_for(db), record.sink());
         EXPECT_THAT(record.statuses, Contains("Attendere inizializzazione ML ed OSINT Engine..."));
         EXPECT_THAT(record.findings, Contains(Finding{"OSINT Threat Intel", "-MAX"}));
@@ -196,14 +171,14 @@ TEST_F(SyncedScan, PiracyListingFromTheFeedsIsConfirmedOrCleared) {
         TestHttpServer target;
         serve_page(target, row.page);
         // A hosts line in capitals for the bare host: the scanned subdomain is
-        // listed through the "." rule.
+        // listed through the "." rule, the port of its URL aside.
         serve("/malware", "http://malware.test/a.exe\n");
-        serve("/first", "0.0.0.0 LOCALHOST:" + std::to_string(target.port()) + "\n");
+        serve("/first", "0.0.0.0 LOCALHOST\n");
         OSINTIntelligenceDB db(storage::Json::object(), options_);
         db.sync_databases([](const std::string&) {});
         ASSERT_TRUE(db.is_ready);
 
-        ScanRecord record;
+        testing::RecordingScan record;
         run_heuristics(target.url("/", "tracker.localhost"), environment_for(db), record.sink());
 
         EXPECT_THAT(record.logs, Contains(kListedLine));

@@ -1,5 +1,6 @@
 #include "scanner/scan_pipeline.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,6 +33,11 @@ constexpr const char* kLegalPage =
     "<html><head><title>Negozio</title></head><body><a href=\"/privacy\">Privacy Policy</a>"
     "</body></html>";
 constexpr const char* kBarePage = "<html><body>Offerte del giorno</body></html>";
+
+// Linux connects 0.0.0.0 to this machine, and the address lies outside the
+// private ranges: a site that resolves without a name query and raises no
+// address Finding, as a public one would.
+constexpr const char* kPublicHost = "0.0.0.0";
 
 // Everything a scan hands its sink, in call order, as one text per call.
 struct Recorder {
@@ -97,7 +103,7 @@ unsigned short closed_port() {
 }
 
 class ScanPipeline : public ::testing::Test {
-protected:
+  protected:
     ScanPipeline()
         : authority_(folder_.path(), "ca", {{"O", "Tavrion Test"}, {"CN", "Tavrion Test CA"}}) {}
 
@@ -130,8 +136,13 @@ protected:
         return *server_;
     }
 
+    // Valid for 0.0.0.0 too, and forty days old: the TLS probes that reach it
+    // succeed and find no new certificate.
     TestHttpServer& serve_https(const std::string& page) {
-        server_ = std::make_unique<TestHttpServer>(authority_.issue("server", {}));
+        server_ = std::make_unique<TestHttpServer>(
+            authority_.issue("server", {.dns_names = {"localhost"},
+                                        .ip_addresses = {"127.0.0.1", kPublicHost},
+                                        .not_before = net::testing::days_ago(40)}));
         route(*server_, page);
         server_->start();
         return *server_;
@@ -159,16 +170,16 @@ protected:
     std::unique_ptr<TestHttpServer> server_;
 };
 
-// The deep checks of a domain that carries a port: the name does not
-// resolve, no port answers, the trace stays on the host, the TLS probe fails.
-std::vector<Matcher<const std::string&>> deep_checks_of_a_domain_with_port() {
+// The deep checks of a public host with a port of its own: the host name
+// resolves, no administrative port answers, the trace stays on the host, the
+// TLS probe of a plain HTTP site fails.
+std::vector<Matcher<const std::string&>> deep_checks_of_a_public_http_site() {
     return {
         "progress 95",
         "status 8. Deep Security Check (DNS, Redirects, SSL Lifecycle)...",
         "log \n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---",
         "log [DEEP-SEC] Risoluzione record A (IPv4) / DNS Resolver...",
-        "log [CRITICAL] Server DNS non raggiungibile. Host inesistente, parcheggiato o oscurato "
-        "volutamente. (Penalità: -40)",
+        "log [OK] Hosting Localizzato su IP: 0.0.0.0",
         "log [DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...",
         "log [OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.",
         "log [DEEP-SEC] Tracciamento dei Redirect (Cloaking / Traffic Distribution System)...",
@@ -180,8 +191,8 @@ std::vector<Matcher<const std::string&>> deep_checks_of_a_domain_with_port() {
 
 TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
     const TestHttpServer& server = serve(kLegalPage);
-    const std::string url = server.url("/");
-    const std::string domain = "127.0.0.1:" + std::to_string(server.port());
+    const std::string url = server.url("/", kPublicHost);
+    const std::string domain = std::string(kPublicHost) + ":" + std::to_string(server.port());
     scan(url);
 
     std::vector<Matcher<const std::string&>> expected = {
@@ -224,20 +235,19 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
         "log [OK] Rilevati indicatori normativi UE o Terms & Conditions (2 documenti/link "
         "trovati).",
     };
-    for (const auto& line : deep_checks_of_a_domain_with_port()) {
+    for (const auto& line : deep_checks_of_a_public_http_site()) {
         expected.push_back(line);
     }
     expected.push_back("progress 100");
     expected.push_back("status Analisi completata. IA in stesura del rapporto direzionale...");
-    expected.push_back("finish 10");
+    expected.push_back("finish 50");
     EXPECT_THAT(recorder_.events, ElementsAreArray(expected));
 
     const Findings findings = {{"Protocollo non sicuro (HTTP)", "-40"},
-                               {"No Security Headers", "-10"},
-                               {"Record DNS Mancante/Oscurato", "-40"}};
+                               {"No Security Headers", "-10"}};
     EXPECT_EQ(recorder_.findings, findings);
     EXPECT_EQ(recorder_.report,
-              LocalAIExpertSystem(10, findings, domain, false, false).generate_report());
+              LocalAIExpertSystem(50, findings, domain, false, false).generate_report());
     EXPECT_EQ(recorder_.endings, 1);
 }
 
@@ -250,7 +260,7 @@ TEST_F(ScanPipeline, ReadyFeedsAreNotWaitedFor) {
 
 TEST_F(ScanPipeline, ProbeTriesHttpsFirstAndStopsWhenItAnswers) {
     const TestHttpServer& server = serve_https(kLegalPage);
-    const std::string typed = "127.0.0.1:" + std::to_string(server.port()) + "/";
+    const std::string typed = std::string(kPublicHost) + ":" + std::to_string(server.port()) + "/";
     scan(typed);
     const auto logs = recorder_.logs();
     EXPECT_THAT(logs, Contains(StartsWith("[SCAN]")).Times(1));
@@ -258,14 +268,18 @@ TEST_F(ScanPipeline, ProbeTriesHttpsFirstAndStopsWhenItAnswers) {
                 Contains("[SCAN] Verifica connettività (Probing) su: https://" + typed + "..."));
     EXPECT_THAT(logs, Contains("[OK] https://" + typed + " è raggiungibile.\n"));
     EXPECT_THAT(logs, Contains("[OK] Protocollo HTTPS."));
-    EXPECT_EQ(recorder_.findings,
-              (Findings{{"No Security Headers", "-10"}, {"Record DNS Mancante/Oscurato", "-40"}}));
-    EXPECT_EQ(recorder_.score, 50);
+    // Both TLS probes meet the site on the port it was typed with.
+    EXPECT_THAT(
+        logs,
+        Contains("[OK] Socket TLS sicuro e certificato recuperato (Validazione CA base OK)."));
+    EXPECT_THAT(logs, Contains("[INFO] Certificato SSL emesso 40 giorni fa..."));
+    EXPECT_EQ(recorder_.findings, (Findings{{"No Security Headers", "-10"}}));
+    EXPECT_EQ(recorder_.score, 90);
 }
 
 TEST_F(ScanPipeline, ProbeFallsBackToHttpWhenHttpsFails) {
     const TestHttpServer& server = serve(kLegalPage);
-    const std::string typed = "127.0.0.1:" + std::to_string(server.port());
+    const std::string typed = std::string(kPublicHost) + ":" + std::to_string(server.port());
     scan(typed);
     const auto logs = recorder_.logs();
     ASSERT_GE(logs.size(), 5u);
@@ -276,20 +290,20 @@ TEST_F(ScanPipeline, ProbeFallsBackToHttpWhenHttpsFails) {
     EXPECT_EQ(logs[3], "[SCAN] Verifica connettività (Probing) su: http://" + typed + "...");
     EXPECT_EQ(logs[4], "[OK] http://" + typed + " è raggiungibile.\n");
     EXPECT_EQ(recorder_.endings, 1);
-    EXPECT_EQ(recorder_.events.back(), "finish 10");
+    EXPECT_EQ(recorder_.events.back(), "finish 50");
 }
 
 TEST_F(ScanPipeline, AnErrorStatusIsAnAnswer) {
     TestHttpServer& server = *(server_ = std::make_unique<TestHttpServer>());
     server.start();  // no routes: every path is 404
-    const std::string url = server.url("/missing");
+    const std::string url = server.url("/missing", kPublicHost);
     scan(url);
     EXPECT_THAT(recorder_.logs(), Contains("[OK] " + url + " è raggiungibile (Codice 404).\n"));
     EXPECT_THAT(recorder_.logs(), Contains("[WARN] Scrape fallito con stato HTTP anomalo: 404."));
     // The HEAD request meets the 404 too, so no header is judged.
     EXPECT_THAT(recorder_.logs(), Contains("[WARN] Recupero HTTP Headers fallito (Timeout Firewall "
                                            "o Protezione DDoS in corso)."));
-    EXPECT_EQ(recorder_.events.back(), "finish 20");
+    EXPECT_EQ(recorder_.events.back(), "finish 60");
 }
 
 TEST_F(ScanPipeline, UnreachableTargetEndsWithTheUnreachableReport) {
@@ -391,11 +405,11 @@ TEST_F(ScanPipeline, PenaltySettingsAreReadAfterTheProbe) {
         Points score;
     };
     const Case cases[] = {
-        {R"({})", "-40", 10},
-        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": "5"}})", "-40", 10},
-        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0}})", "-0", 50},
+        {R"({})", "-40", 50},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": "5"}})", "-40", 50},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0}})", "-0", 90},
         {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 250}})", "-250", 0},
-        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5}})", "-12.5", 37.5},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5}})", "-12.5", 77.5},
         {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": -200}})", "--200", 100},
     };
     for (const Case& c : cases) {
@@ -408,7 +422,7 @@ TEST_F(ScanPipeline, PenaltySettingsAreReadAfterTheProbe) {
                 configure(c.settings);
             }
         };
-        scan(server.url("/"));
+        scan(server.url("/", kPublicHost));
         ASSERT_FALSE(recorder_.findings.empty());
         EXPECT_EQ(recorder_.findings[0], (Finding{"Protocollo non sicuro (HTTP)", c.impact}));
         EXPECT_EQ(recorder_.score, c.score);
@@ -445,11 +459,22 @@ TEST_F(ScanPipeline, ThreatIntelligenceMatchCostsEverything) {
     EXPECT_THAT(recorder_.report, HasSubstr("**ALLARME GENERALE**"));
 
     recorder_ = {};
-    OSINTIntelligenceDB by_domain(Json::object());
-    by_domain.add_entries(ThreatSet::malicious_domains,
-                          {"127.0.0.1:" + std::to_string(server.port())});
-    run_heuristics(url, environment_with(by_domain), recorder_.sink());
-    EXPECT_THAT(recorder_.findings, Contains(Finding{"OSINT Threat Intel", "-MAX"}));
+    // A phishing list names hosts: the host alone is looked up, without the
+    // port that the URL carries.
+    struct Listing {
+        std::string entry;
+        bool matches;
+    };
+    for (const Listing& listing : {Listing{"127.0.0.1", true},
+                                   Listing{"127.0.0.1:" + std::to_string(server.port()), false}}) {
+        SCOPED_TRACE(listing.entry);
+        recorder_ = {};
+        OSINTIntelligenceDB by_domain(Json::object());
+        by_domain.add_entries(ThreatSet::malicious_domains, {listing.entry});
+        run_heuristics(url, environment_with(by_domain), recorder_.sink());
+        EXPECT_EQ(std::ranges::count(recorder_.findings, Finding{"OSINT Threat Intel", "-MAX"}),
+                  listing.matches ? 1 : 0);
+    }
 }
 
 TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
@@ -460,8 +485,7 @@ TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
     {
         SCOPED_TRACE("a page without legal notices confirms the listing");
         const TestHttpServer& server = serve(kBarePage);
-        osint_db_.add_entries(ThreatSet::piracy_domains,
-                              {"localhost:" + std::to_string(server.port())});
+        osint_db_.add_entries(ThreatSet::piracy_domains, {"localhost"});
         scan(server.url("/", "tracker.localhost"));
         const auto logs = recorder_.logs();
         EXPECT_THAT(logs, Contains(listed_line));
@@ -476,8 +500,7 @@ TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
         SCOPED_TRACE("a legal site is a false positive");
         recorder_ = {};
         const TestHttpServer& server = serve(kLegalPage);
-        osint_db_.add_entries(ThreatSet::piracy_domains,
-                              {"archive.localhost:" + std::to_string(server.port())});
+        osint_db_.add_entries(ThreatSet::piracy_domains, {"archive.localhost"});
         scan(server.url("/", "archive.localhost"));
         const auto logs = recorder_.logs();
         EXPECT_THAT(logs, Contains(listed_line));
@@ -493,8 +516,7 @@ TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
 
 TEST_F(ScanPipeline, NotListedWithoutTheDotBoundary) {
     const TestHttpServer& server = serve(kLegalPage);
-    osint_db_.add_entries(ThreatSet::piracy_domains,
-                          {"", "racker.localhost:" + std::to_string(server.port())});
+    osint_db_.add_entries(ThreatSet::piracy_domains, {"", "racker.localhost"});
     scan(server.url("/", "tracker.localhost"));
     EXPECT_THAT(recorder_.logs(),
                 Contains("[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep "
@@ -504,7 +526,7 @@ TEST_F(ScanPipeline, NotListedWithoutTheDotBoundary) {
 // Failures that escape the checks: the pauses and the sink are the only
 // places a test can make one.
 class RunScan : public ::testing::Test {
-protected:
+  protected:
     const ScanConfiguration configuration_{Json::object(), Json::array()};
     const OSINTIntelligenceDB osint_db_{Json::object()};
     ScanEnvironment environment_ = bare_environment(configuration_, osint_db_);

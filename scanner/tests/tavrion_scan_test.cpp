@@ -36,7 +36,10 @@ constexpr const char* kLegalPage =
 // Every local address carries a port, which costs the DNS check 40 points; a
 // negative weight for plain HTTP, which the scanner takes unchanged, lifts
 // such a site back to a trusted 90.
-constexpr const char* kTrustingSettings = R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": -30}})";
+// Linux connects 0.0.0.0 to this machine, outside the private ranges: a site
+// that resolves without a name query and raises no address Finding.
+constexpr const char* kPublicHost = "0.0.0.0";
+constexpr const char* kTrustingSettings = R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 10}})";
 
 struct ProgramRun {
     int status = -1;
@@ -54,7 +57,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 class TavrionScan : public ::testing::Test {
-protected:
+  protected:
     TavrionScan() {
         std::filesystem::create_directories(data_folder());
         server_.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
@@ -104,7 +107,7 @@ protected:
 
 TEST_F(TavrionScan, JsonLineOfATrustedSite) {
     write_settings(kTrustingSettings);
-    const std::string url = server_.url("/");
+    const std::string url = server_.url("/", kPublicHost);
     const ProgramRun result = run({"--json", "--no-feeds", url});
     EXPECT_EQ(result.status, 0) << result.err;
 
@@ -116,10 +119,9 @@ TEST_F(TavrionScan, JsonLineOfATrustedSite) {
     EXPECT_EQ(record["score"], 90);
     EXPECT_EQ(record["verdict"], "AFFIDABILE");
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
-        {"name": "Protocollo non sicuro (HTTP)", "impact": "--30"},
-        {"name": "Record DNS Mancante/Oscurato", "impact": "-40"}])json"));
+        {"name": "Protocollo non sicuro (HTTP)", "impact": "-10"}])json"));
     EXPECT_THAT(record["report"].get<std::string>(),
-                StartsWith("\U0001F916 **[Tavrion AI - Verdetto Critico su 127.0.0.1:"));
+                StartsWith("\U0001F916 **[Tavrion AI - Verdetto Critico su 0.0.0.0:"));
     // Pure ASCII on the wire, whatever the report holds.
     EXPECT_THAT(out[0], Not(HasSubstr("\xF0")));
 
@@ -134,7 +136,7 @@ TEST_F(TavrionScan, JsonLineOfATrustedSite) {
 
 TEST_F(TavrionScan, SummariesInInputOrderWithParallelJobs) {
     write_settings(kTrustingSettings);
-    const std::string good = server_.url("/");
+    const std::string good = server_.url("/", kPublicHost);
     const std::string gone = unreachable_url();
     const ProgramRun result = run({"--no-feeds", "--jobs", "2", "-"}, gone + "\n\n" + good + "\n");
     EXPECT_EQ(result.status, 1);
@@ -143,7 +145,7 @@ TEST_F(TavrionScan, SummariesInInputOrderWithParallelJobs) {
     const std::size_t good_at = result.out.find("URL: " + good +
                                                 "\nRisk Score: 90/100\nStato: AFFIDABILE\n\n"
                                                 "Metrica                        Impatto\n"
-                                                "Protocollo non sicuro (HTTP)   --30\n");
+                                                "Protocollo non sicuro (HTTP)   -10\n");
     ASSERT_NE(gone_at, std::string::npos) << result.out;
     ASSERT_NE(good_at, std::string::npos) << result.out;
     EXPECT_LT(gone_at, good_at);
@@ -207,7 +209,7 @@ TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
         {"name": "Protocollo non sicuro (HTTP)", "impact": "-40"},
         {"name": "Pattern Phishing/Scam", "impact": "-35"},
-        {"name": "Record DNS Mancante/Oscurato", "impact": "-40"},
+        {"name": "Server-Side Request Forgery / IP Privato", "impact": "-MAX"},
         {"name": "Cross-Origin Redirect Anomalo", "impact": "-45"}])json"));
     EXPECT_THAT(
         lines_of(result.err),

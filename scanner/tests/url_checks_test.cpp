@@ -38,6 +38,7 @@ TEST(ScannedAddress, KeepsPortAndUserAndConvertsInternationalNames) {
     const ScannedAddress plain = scanned_address("https://User@Shop.Example:8443/a/b.exe;v=1?q#f");
     EXPECT_EQ(plain.url, "https://User@Shop.Example:8443/a/b.exe;v=1?q#f");
     EXPECT_EQ(plain.domain, "User@Shop.Example:8443");
+    EXPECT_EQ(plain.host, "Shop.Example");
     EXPECT_EQ(plain.path, "/a/b.exe");
 
     EXPECT_EQ(scanned_address("http://bücher.de/").domain, "xn--bcher-kva.de");
@@ -45,12 +46,83 @@ TEST(ScannedAddress, KeepsPortAndUserAndConvertsInternationalNames) {
     EXPECT_EQ(scanned_address("http://a..bü/").domain, "a..bü");
 }
 
-TEST(StaticUrlChecks, HttpsTestIsCaseSensitive) {
-    const Checked https = static_checks("https://example.org/");
-    EXPECT_THAT(https.tally.findings, IsEmpty());
-    EXPECT_THAT(https.log.lines, ElementsAre("[OK] Protocollo HTTPS."));
+// The domain is the text that is shown and matched; the host is the name
+// that the look-ups and connections use.
+TEST(ScannedAddress, HostIsTheNameWithoutUserPartAndPort) {
+    struct Case {
+        const char* url;
+        const char* domain;
+        const char* host;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"https://intranet.example.it:8443/", "intranet.example.it:8443",
+              "intranet.example.it"},
+             {"http://evil.xyz:80/", "evil.xyz:80", "evil.xyz"},
+             {"http://admin:secret@evil.xyz/", "admin:secret@evil.xyz", "evil.xyz"},
+             {"http://a@b@evil.xyz/", "a@b@evil.xyz", "evil.xyz"},
+             {"http://localhost:08080/", "localhost:08080", "localhost"},
+             {"http://localhost:/", "localhost:", "localhost"},
+             // Only the host is converted: a port never merges into an ACE label.
+             {"http://b\u00fccher.localhost:41234/", "xn--bcher-kva.localhost:41234",
+              "xn--bcher-kva.localhost"},
+             {"http://negozio.b\u00fccher:8443/", "negozio.xn--bcher-kva:8443",
+              "negozio.xn--bcher-kva"},
+             {"http://m\u00e4x@b\u00fccher.de/", "m\u00e4x@xn--bcher-kva.de", "xn--bcher-kva.de"},
+             // The HTTP client decodes a percent-encoded host; so do the name checks.
+             {"http://evil.%78yz/", "evil.%78yz", "evil.xyz"},
+             {"http://b%C3%BCcher.de/", "b%C3%BCcher.de", "xn--bcher-kva.de"},
+             {"http://bad%zz.example/", "bad%zz.example", "bad%zz.example"},
+             {"http://%00.example/", "%00.example", "%00.example"},
+             {"http://127.1:8080/", "127.1:8080", "127.1"},
+             {"http://[::1]:8080/", "[::1]:8080", "::1"},
+             {"http://[::1]/", "[::1]", "::1"},
+         }) {
+        SCOPED_TRACE(row.url);
+        const ScannedAddress address = scanned_address(row.url);
+        EXPECT_EQ(address.domain, row.domain);
+        EXPECT_EQ(address.host, row.host);
+    }
+}
 
-    for (const char* url : {"http://example.org/", "HTTPS://example.org/"}) {
+TEST(ScannedAddress, TlsProbesUseTheOwnPortOfAnHttpsUrl) {
+    struct Case {
+        const char* url;
+        unsigned short port;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"https://intranet.example.it:8443/", 8443},
+             {"HTTPS://intranet.example.it:08443/", 8443},
+             {"https://intranet.example.it/", 443},
+             {"https://intranet.example.it:/", 443},
+             {"https://user:pass@intranet.example.it/", 443},
+             {"https://intranet.example.it:99999/", 443},
+             // A plain HTTP port says nothing about where TLS is offered.
+             {"http://intranet.example.it:8080/", 443},
+         }) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(tls_port_of(row.url, 443), row.port);
+    }
+}
+
+TEST(HttpRequestUrl, KeepsAnHttpSchemeInAnyLetterCase) {
+    for (const char* url :
+         {"http://a.example/", "HTTP://a.example/", "HTTPS://a.example/", "hTtPs://a.example/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(http_request_url(url), url);
+    }
+    EXPECT_EQ(http_request_url("a.example/x?next=https://b"), "http://a.example/x?next=https://b");
+}
+
+TEST(StaticUrlChecks, HttpsTestIgnoresLetterCase) {
+    for (const char* url :
+         {"https://example.org/", "HTTPS://example.org/", "HttpS://example.org/"}) {
+        SCOPED_TRACE(url);
+        const Checked https = static_checks(url);
+        EXPECT_THAT(https.tally.findings, IsEmpty());
+        EXPECT_THAT(https.log.lines, ElementsAre("[OK] Protocollo HTTPS."));
+    }
+
+    for (const char* url : {"http://example.org/", "HTTP://example.org/", "https:/example.org/"}) {
         SCOPED_TRACE(url);
         const Checked plain = static_checks(url);
         EXPECT_EQ(plain.tally.total_penalties, 40);
@@ -168,7 +240,6 @@ TEST(DomainNameChecks, EntropyTopLevelDomainAndBrands) {
         {"example.org", {}},
         {"evil.xyz", {tld}},
         {"evil.XYZ", {}},             // the TLD test is case-sensitive
-        {"shop.ru:8080", {}},         // the port stays in the TLD
         {"localhost", {}},            // no dot, no TLD
         {"www.paypal.com", {brand}},  // the brand with a label in front
         {"paypal.com", {}},           // the brand itself
@@ -185,6 +256,34 @@ TEST(DomainNameChecks, EntropyTopLevelDomainAndBrands) {
         RecordingLog log;
         check_domain_name(c.domain, tally, log.sink());
         EXPECT_EQ(tally.findings, c.findings);
+    }
+}
+
+// The name checks get the host that the scan derives: a port or a user
+// part neither hides a risky TLD or a brand nor makes one up.
+TEST(DomainNameChecks, SeeTheHostWithoutPortAndUserPart) {
+    const Finding tld{"TLD Rischioso", "-25"};
+    const Finding brand{"Typosquatting Sospetto", "-40"};
+    struct Case {
+        const char* url;
+        std::vector<Finding> findings;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"http://shop.ru:8080/", {tld}},
+             {"http://evil.xyz:80/", {tld}},
+             {"http://user@evil.xyz/", {tld}},
+             {"http://evil.%78yz/", {tld}},
+             {"https://google.com:443/", {}},
+             {"https://x@paypal.com/", {}},
+             {"https://www.paypal.com:8443/", {brand}},
+             // The digits of the port push the text to 4.28 bits; the name is 3.88.
+             {"http://b\u00fccher.localhost:41234/", {}},
+         }) {
+        SCOPED_TRACE(row.url);
+        ScanTally tally;
+        RecordingLog log;
+        check_domain_name(scanned_address(row.url).host, tally, log.sink());
+        EXPECT_EQ(tally.findings, row.findings);
     }
 }
 
