@@ -3,16 +3,19 @@
 #include <string>
 #include <utility>
 
+#include "net/url_parts.h"
+
 namespace tavrion::engine {
 
 FeatureRecord TavrionEnterpriseEngine::scan_target(std::string_view target) const {
     auto url = url_analyzer_.analyze(target);
     // A rejected address has no domain: the look-up then gets the whole target.
     const auto domain_field = url.find("domain");
-    const std::string domain =
-        domain_field != url.end() ? domain_field->get<std::string>() : std::string(target);
+    const bool parsed = domain_field != url.end();
+    const std::string domain = parsed ? domain_field->get<std::string>() : std::string(target);
 
-    auto domain_record = dom_analyzer_.analyze(domain);
+    // The look-up asks for the name alone, without user part and port.
+    auto domain_record = dom_analyzer_.analyze(parsed ? net::host_name(domain) : domain);
     auto redirect = redir_analyzer_.analyze(target);
     auto content = cont_analyzer_.analyze(target);
     auto file = file_analyzer_.analyze(target);

@@ -87,8 +87,10 @@ FeatureRecord UrlAnalyzer::analyze(std::string_view target) const {
     record["query_length"] = text::code_point_count(parts->query);
     record["original_archive_target"] = archived ? FeatureRecord(*archived) : FeatureRecord();
     record["suspicious_chars_found"] = suspicious_sequences(parts->path, parts->query);
-    record["is_risky_tld"] = is_risky_tld(*domain);
-    record["typosquatting"] = imitation_notice(*domain);
+    // A port or a user part belongs to the domain, not to the name.
+    const std::string host = net::host_name(*domain);
+    record["is_risky_tld"] = is_risky_tld(host);
+    record["typosquatting"] = imitation_notice(host);
     return record;
 }
 

@@ -33,7 +33,9 @@ std::optional<std::string> unwrap_archive_address(std::string_view target) {
     auto piece = target.substr(marker + kArchiveMarker.size());
     piece = piece.substr(0, piece.find(kArchiveMarker));
     piece = text::trim_white_space(without_time_stamp(piece));
-    if (!piece.starts_with(kArchivedScheme)) {
+    // Schemes are case-insensitive: "HTTPS://" is archived as well.
+    if (!text::to_lower_ascii(piece.substr(0, kArchivedScheme.size()))
+             .starts_with(kArchivedScheme)) {
         return std::nullopt;
     }
     return std::string(piece);

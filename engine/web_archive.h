@@ -14,7 +14,7 @@ inline constexpr std::string_view kArchiveMarker = "web.archive.org/web/";
 // The archived address inside `target`: the text after the first marker (up to
 // a second one), without a leading time stamp and "/", trimmed of white space.
 // Nothing when the target holds no marker or the remainder does not begin with
-// "http".
+// "http" in any letter case.
 std::optional<std::string> unwrap_archive_address(std::string_view target);
 
 // The archive's https address of the snapshot of `archived` taken at

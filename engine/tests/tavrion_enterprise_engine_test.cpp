@@ -9,6 +9,7 @@
 namespace tavrion::engine {
 namespace {
 
+const std::string kPrivateAddress = "Il dominio redireziona a IP privati (SSRF Attack).";
 const std::string kObfuscation = "Trovato JavaScript offuscato (Possibile Drive-by Download).";
 const std::string kRiskyFile =
     "Il link punta direttamente ad un file eseguibile o compresso a rischio.";
@@ -39,16 +40,18 @@ TEST(TavrionEnterpriseEngine, ScansATargetWithAllSixAnalyzers) {
     EXPECT_EQ(result["url"], target);
     const auto& features = result["features"];
     EXPECT_EQ(features["url"]["domain"], "127.0.0.1:" + std::to_string(site.port()));
-    // The domain keeps its port, so the look-up fails.
-    EXPECT_EQ(features["domain"]["resolved_ip"], nullptr);
+    // The domain keeps its port; the look-up asks for the host alone.
+    EXPECT_EQ(features["domain"]["resolved_ip"], "127.0.0.1");
+    EXPECT_EQ(features["domain"]["is_loopback"], true);
     EXPECT_EQ(features["redirect"]["chain"], FeatureRecord::array({target}));
     EXPECT_EQ(features["content"]["phishing_patterns"], FeatureRecord::array({"login"}));
     EXPECT_EQ(features["files"]["file_risk_score"], 80);
     EXPECT_EQ(features["reputation"]["reputation_score"], 0);
-    // 30 + 80 is held at 100.
+    // 100 + 30 + 80 is held at 100.
     EXPECT_EQ(result["final_score"], 100);
     EXPECT_EQ(result["classification"], "MALICIOUS");
-    EXPECT_EQ(result["explanations"], FeatureRecord::array({kObfuscation, kRiskyFile}));
+    EXPECT_EQ(result["explanations"],
+              FeatureRecord::array({kPrivateAddress, kObfuscation, kRiskyFile}));
 }
 
 TEST(TavrionEnterpriseEngine, ARejectedAddressStillGetsAFullResult) {
