@@ -117,6 +117,19 @@ TEST_F(HttpClientTest, ReportsFinalStatusAndReasonOverHttpAndHttps) {
     }
 }
 
+// libcurl itself converts an international host only under a UTF-8 locale;
+// this test program runs in the C locale.
+TEST_F(HttpClientTest, ReachesAnInternationalHostWhateverTheLocale) {
+    for (const char* url_case : {"http", "HTTP"}) {
+        std::string url = http_.url("/status/200", "b\u00fccher.localhost");
+        url.replace(0, 4, url_case);
+        SCOPED_TRACE(url);
+        const HttpResult result = get(url);
+        ASSERT_TRUE(result.answered()) << result.error;
+        EXPECT_TRUE(result.succeeded());
+    }
+}
+
 TEST_F(HttpClientTest, FollowsRedirectChainsUpToTheLimit) {
     for (const int hops : {3, 10}) {
         SCOPED_TRACE(hops);

@@ -102,5 +102,98 @@ TEST(NetworkLocation, IsTheTextAfterTheDoubleSlash) {
     EXPECT_EQ(network_location("http://[::1"), "[::1");
 }
 
+// A scheme counts only at the start of the address, in any letter case.
+TEST(LeadingScheme, OnlyASchemeAndDoubleSlashAtTheStart) {
+    struct Case {
+        const char* url;
+        std::optional<std::string> scheme;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"https://example.org/", "https"},
+             {"HTTPS://example.org/", "https"},
+             {"hTtP://example.org/", "http"},
+             {"svn+ssh://host/repo", "svn+ssh"},
+             {"example.org/login?next=https://x", std::nullopt},
+             {"localhost:8080", std::nullopt},
+             {"localhost:8080/a?b=http://c", std::nullopt},
+             {"1http://example.org/", std::nullopt},
+             {"://example.org/", std::nullopt},
+             {"mailto:a@b", std::nullopt},
+         }) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(leading_scheme(row.url), row.scheme);
+    }
+    EXPECT_TRUE(has_scheme("HTTPS://a/", "https"));
+    EXPECT_FALSE(has_scheme("HTTPS://a/", "http"));
+    EXPECT_FALSE(has_scheme("https:/a/", "https"));
+}
+
+TEST(Authority, UserPartHostAndPortAsWritten) {
+    struct Case {
+        const char* location;
+        const char* user;
+        const char* host;
+        const char* port;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"example.org", "", "example.org", ""},
+             {"example.org:8443", "", "example.org", "8443"},
+             {"user:secret@example.org:08443", "user:secret", "example.org", "08443"},
+             {"a@b@example.org", "a@b", "example.org", ""},
+             {"example.org:", "", "example.org", ""},
+             {"[::1]:8080", "", "[::1]", "8080"},
+             {"[::1]", "", "[::1]", ""},
+             {"host:port", "", "host:port", ""},
+         }) {
+        SCOPED_TRACE(row.location);
+        const Authority authority = split_authority(row.location);
+        EXPECT_EQ(authority.user_information, row.user);
+        EXPECT_EQ(authority.host, row.host);
+        EXPECT_EQ(authority.port, row.port);
+    }
+}
+
+TEST(Authority, PortNumbersAreDecimal) {
+    EXPECT_EQ(port_number("443"), 443);
+    EXPECT_EQ(port_number("0443"), 443);  // not octal
+    EXPECT_EQ(port_number("65535"), 65535);
+    EXPECT_EQ(port_number("65536"), std::nullopt);
+    EXPECT_EQ(port_number("000000000000000080"), 80);
+    EXPECT_EQ(port_number(""), std::nullopt);
+    EXPECT_EQ(port_number("8a"), std::nullopt);
+}
+
+TEST(HostName, TheNameThatLookUpsAndConnectionsUse) {
+    struct Case {
+        const char* location;
+        const char* host;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"intranet.example.it:8443", "intranet.example.it"},
+             {"admin:pw@evil.xyz:80", "evil.xyz"},
+             {"b\u00fccher.localhost:41234", "xn--bcher-kva.localhost"},
+             {"evil.%78yz", "evil.xyz"},
+             {"%62%C3%BCcher.de", "xn--bcher-kva.de"},
+             {"[::1]:8080", "::1"},
+             {"bad%zz.example", "bad%zz.example"},  // no valid escape: as written
+             {"%FF.example", "%FF.example"},        // not UTF-8 once decoded
+             {"%00.example", "%00.example"},        // a NUL cuts no name short
+         }) {
+        SCOPED_TRACE(row.location);
+        EXPECT_EQ(host_name(row.location), row.host);
+    }
+}
+
+// Only the host converts, so a port or a user part never merges into an ACE
+// label, and the user part is never taken for a name.
+TEST(HostName, AsciiHostKeepsUserPartAndPort) {
+    EXPECT_EQ(with_ascii_host("negozio.b\u00fccher:8443"), "negozio.xn--bcher-kva:8443");
+    EXPECT_EQ(with_ascii_host("m\u00e4x@b\u00fccher.de"), "m\u00e4x@xn--bcher-kva.de");
+    EXPECT_EQ(with_ascii_host("a..b\u00fc"), "a..b\u00fc");  // does not convert
+    EXPECT_EQ(with_ascii_host_url("HTTPS://b\u00fccher.localhost:8443/p?q=\u00fc#f"),
+              "HTTPS://xn--bcher-kva.localhost:8443/p?q=\u00fc#f");
+    EXPECT_EQ(with_ascii_host_url("b\u00fccher.de/x"), "b\u00fccher.de/x");
+}
+
 }  // namespace
 }  // namespace tavrion::net
