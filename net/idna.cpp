@@ -59,7 +59,9 @@ std::optional<std::string> label_to_ascii(std::string_view label) {
     if (is_ascii(label)) {
         return std::string(label);
     }
-    if (!text::is_valid_utf8(label)) {
+    // libidn reads the label only up to a NUL and would convert what stands
+    // before it.
+    if (!text::is_valid_utf8(label) || label.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     char* converted = nullptr;

@@ -38,6 +38,9 @@ TEST(Idna, ConvertsLabelByLabel) {
         {"user@bücher.de", "xn--user@bcher-feb.de"},
         {"user:pw@example.com:8080", "user:pw@example.com:8080"},
         {"bücher.de:8080", "xn--bcher-kva.de:8080"},
+        // A NUL would cut the label short inside libidn; ASCII labels keep it.
+        {std::string("b\u00fc\0x.de", 8), std::nullopt},
+        {std::string("a\0b.de", 6), std::string("a\0b.de", 6)},
         // Bytes that are not UTF-8.
         {"b\xFC"
          "cher.de",
