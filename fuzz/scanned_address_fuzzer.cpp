@@ -1,5 +1,5 @@
-// The scanner's domain and path of an answering URL: the generic split, then
-// IDNA of the network location.
+// The scanner's domain, host and path of an answering URL: the generic split,
+// then IDNA of the network location's host.
 #include <algorithm>
 #include <string>
 
@@ -36,21 +36,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the domain is part of the URL");
     fuzz::require(url.find(parts.path) != std::string_view::npos, "the path is part of the URL");
 
-    const auto ascii = net::idna_to_ascii(parts.domain);
-    fuzz::require(address.domain == ascii.value_or(parts.domain),
-                  "the domain is the ASCII form when there is one, else as written");
+    const net::Authority written = net::split_authority(parts.domain);
+    const net::Authority converted = net::split_authority(address.domain);
+    fuzz::require(address.domain == net::with_ascii_host(parts.domain),
+                  "the domain is the network location with its host in ASCII");
+    fuzz::require(
+        converted.user_information == written.user_information && converted.port == written.port,
+        "user part and port stay as written");
+    fuzz::require(address.host == net::host_name(address.domain),
+                  "the host is the name inside the domain");
+
+    const auto ascii = net::idna_to_ascii(written.host);
+    // A conversion that would move the bounds of the parts leaves the domain
+    // as written.
+    fuzz::require(converted.host == ascii.value_or(std::string(written.host)) ||
+                      address.domain == parts.domain,
+                  "the host is the ASCII form when there is one, else as written");
     if (ascii) {
         fuzz::require(fuzz::is_ascii(*ascii), "IDNA gives ASCII");
         // Nameprep maps a few characters to "." (U+2026 gives "..."), which
         // IDNA 2003 without its STD3 rules lets through; every other output
         // converts to itself.
-        if (std::ranges::count(*ascii, '.') == label_separators(parts.domain)) {
+        if (std::ranges::count(*ascii, '.') == label_separators(written.host)) {
             fuzz::require(net::idna_to_ascii(*ascii) == ascii,
                           "IDNA leaves its own output unchanged");
         }
     }
     if (fuzz::is_ascii(parts.domain)) {
-        fuzz::require(!ascii || *ascii == parts.domain, "ASCII names stay as written");
+        fuzz::require(address.domain == parts.domain, "ASCII names stay as written");
     }
     return 0;
 }

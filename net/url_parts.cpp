@@ -265,8 +265,17 @@ std::string with_ascii_host(std::string_view network_location) {
         return std::string(network_location);
     }
     const auto host_begin = static_cast<std::size_t>(parts.host.data() - network_location.data());
-    return std::string(network_location.substr(0, host_begin)) + *host +
-           std::string(network_location.substr(host_begin + parts.host.size()));
+    std::string converted = std::string(network_location.substr(0, host_begin)) + *host +
+                            std::string(network_location.substr(host_begin + parts.host.size()));
+    // Nameprep maps a few characters to ":" or "@" (the full-width forms) and
+    // drops others; a conversion that moves the bounds of user part, host or
+    // port is none.
+    const Authority again = split_authority(converted);
+    if (again.user_information != parts.user_information || again.host != *host ||
+        again.port != parts.port) {
+        return std::string(network_location);
+    }
+    return converted;
 }
 
 std::string with_ascii_host_url(std::string_view url) {
