@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct AddressForm {
     // The TLS test and the certificate probe reached the https server.
     bool tls_reached = false;
 };
+
+void PrintTo(const AddressForm& form, std::ostream* out) {
+    *out << form.address << " (" << form.why << ")";
+}
 
 std::string with_ports(std::string address, unsigned short http, unsigned short https) {
     const std::map<std::string, std::string> ports{{"{http}", std::to_string(http)},
@@ -166,6 +171,8 @@ TEST_P(AddressForms, SameSiteSameChecks) {
     ASSERT_FALSE(record.unreachable) << ::testing::PrintToString(record.logs);
     EXPECT_THAT(record.logs, Contains(StartsWith(kPageChecked)));
     EXPECT_THAT(record.logs, Not(Contains(HasSubstr("Recupero HTTP Headers fallito"))));
+    EXPECT_THAT(record.logs, Not(Contains(HasSubstr("Impossibile confermare la solidità dei "
+                                                    "redirect"))));
     for (const std::string& name : form.must_raise) {
         EXPECT_THAT(record.findings, Contains(Field(&Finding::name, name))) << name;
     }
