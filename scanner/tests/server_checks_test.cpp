@@ -9,6 +9,7 @@
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/tests/recording_log.h"
+#include "scanner/url_checks.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -50,8 +51,9 @@ TEST(TlsSocketCheck, VerifiedHandshakeOnlyWithATrustedCertificateForTheName) {
         {"trusted and named", "localhost", trusted, kTlsOk},
         {"not the certificate's name", "127.0.0.1", trusted, kTlsWarn},
         {"issuer not trusted", "localhost", {}, kTlsWarn},
-        {"a domain with a port is no host name", "localhost:" + std::to_string(server.port()),
-         trusted, kTlsWarn},
+        {"a domain with a port: the scan passes its host alone",
+         scanned_address("https://localhost:" + std::to_string(server.port()) + "/").host, trusted,
+         kTlsOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
