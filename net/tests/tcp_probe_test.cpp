@@ -66,8 +66,9 @@ TEST(TcpProbe, ClosedWhenNothingListens) {
     EXPECT_EQ(result.error, "Connection refused");
 }
 
-// A scanned domain keeps its port or user part; such a text must fail before
-// the resolver sends it to a name server.
+// A text with a port or a user part in it names no host (the scanner hands
+// the probes the host alone); it must fail before the resolver sends it to a
+// name server.
 TEST(TcpProbe, RefusesTextsThatCannotNameAHost) {
     TestTcpServer server(testing::send_banner("SSH-2.0-test\r\n"));
     using namespace std::string_literals;
