@@ -237,6 +237,12 @@ bool Transfer::configure() {
     if (request_.method == Method::head) {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     }
+    if (request_.method == Method::post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request_.post_body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request_.post_body.size()));
+    }
     if (!request_.identity_encoding) {
         // Every encoding libcurl can decode is offered, and the body arrives decoded.
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");

@@ -23,7 +23,7 @@ struct Header {
 std::unordered_map<std::string, std::string> last_values_by_lower_name(
     const std::vector<Header>& headers);
 
-enum class Method { get, head };
+enum class Method { get, head, post };
 
 enum class BodyMode {
     none,   // stop once the headers of the final response are in
@@ -34,6 +34,9 @@ struct HttpRequest {
     std::string url{};
     Method method = Method::get;
     std::vector<Header> headers{};  // added request headers, e.g. User-Agent
+    // With Method::post: the request body, sent as it is; its Content-Type
+    // goes among the headers.
+    std::string post_body{};
     // Name look-up, TCP connection and TLS handshake, for each connection
     // of the chain.
     std::chrono::milliseconds connect_timeout{10'000};

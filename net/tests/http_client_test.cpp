@@ -47,6 +47,12 @@ void add_routes(TestHttpServer& server) {
         response.set_content(request.get_header_value(request.get_param_value("name").c_str()),
                              "text/plain");
     });
+    // The method, the content type and the body, as received.
+    routes.Post("/echo-post", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(
+            request.method + " " + request.get_header_value("Content-Type") + " " + request.body,
+            "text/plain");
+    });
     routes.Get("/silent", [&server](const httplib::Request&, httplib::Response& response) {
         server.pause(30s);
         response.set_content("too late", "text/plain");
@@ -245,6 +251,19 @@ TEST_F(HttpClientTest, SendsAddedHeaders) {
     const HttpResult injected =
         client_.perform({.url = https_.url("/"), .headers = {{"X-Test", "a\r\nInjected: yes"}}});
     EXPECT_FALSE(injected.answered());
+}
+
+TEST_F(HttpClientTest, PostSendsItsBodyAsItIs) {
+    const std::string body = std::string("url=a%26b&zero=") + '\0' + std::string(5000, 'x');
+    const HttpResult result =
+        client_.perform({.url = https_.url("/echo-post"),
+                         .method = Method::post,
+                         .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                         .post_body = body,
+                         .body = BodyMode::whole,
+                         .body_cap = 10'000});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(result.response->body, "POST application/x-www-form-urlencoded " + body);
 }
 
 TEST_F(HttpClientTest, FailuresCarryLibcurlsWords) {
