@@ -4,8 +4,11 @@
 
 #include "control_panel/tavrion_enterprise_panel.h"
 #include "desktop/window_startup.h"
+#include "storage/core_dumps.h"
 
 int main(int argc, char** argv) {
+    // The key fields hold the API keys.
+    tavrion::storage::keep_secrets_out_of_core_dumps();
     QApplication application(argc, argv);
     const auto paths = tavrion::desktop::prepare_data_folder();
     if (!paths) {

@@ -10,8 +10,11 @@
 
 #include "desktop/window_startup.h"
 #include "scanner/app/tavrion_scanner_app.h"
+#include "storage/core_dumps.h"
 
 int main(int /*argc*/, char** argv) {
+    // Scans read the reputation services' keys.
+    tavrion::storage::keep_secrets_out_of_core_dumps();
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
