@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "scanner/reputation/reputation_findings.h"
+
 namespace tavrion::scanner {
 namespace {
 
@@ -47,7 +49,7 @@ constexpr std::string_view kConclusionPrefix = "Conclusione SOC Direzionale: ";
 // One explanatory line per kind of Finding: shown once when any of the names
 // is present, unless the name that supersedes it is present too.
 struct FactorRule {
-    std::array<std::string_view, 2> any_of;
+    std::array<std::string_view, kSafeBrowsingFindings.size()> any_of;
     std::string_view superseded_by;
     std::string_view emoji;
     std::string_view text;
@@ -149,6 +151,20 @@ constexpr FactorRule kFactorRules[] = {
      "DEEP SEC (Cloaking Evasivo): Trovate catene di Drop-Zone. Il link forza a saltare verso "
      "domini periferici, pratica comune usata nei tracciamenti maligni (Traffic Distribution "
      "Systems)."},
+    {kSafeBrowsingFindings, "", kFire,
+     "REPUTAZIONE ONLINE (Google Safe Browsing): Google elenca l'indirizzo tra le minacce attive "
+     "(malware, phishing o software indesiderato). Aprirlo espone la postazione a infezione o "
+     "furto di credenziali."},
+    {{kVirusTotalFinding},
+     "",
+     kFire,
+     "REPUTAZIONE ONLINE (VirusTotal): Più motori antivirus indipendenti classificano l'URL come "
+     "malevolo. Il consenso tra motori esclude il falso positivo del singolo scanner."},
+    {{kUrlhausFinding},
+     "",
+     kFire,
+     "REPUTAZIONE ONLINE (URLhaus): abuse.ch censisce l'URL come punto di distribuzione di "
+     "malware. Il link scarica o ha scaricato payload malevoli (dropper, botnet, ransomware)."},
 };
 
 class FindingNames {

@@ -200,6 +200,7 @@ class Scan {
                 "\n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---");
         check_domain_name(address_.host, tally_, sink_.log);
         threat_intelligence_lookup();
+        online_reputation();
     }
 
     void threat_intelligence_lookup() {
@@ -223,6 +224,22 @@ class Scan {
         }
     }
 
+    // A service that lists the URL raises the same alarm as the local feeds.
+    void online_reputation() {
+        const std::shared_ptr<const Json> settings = environment_.configuration.settings();
+        const OnlineReputation::Context context{.http = http_,
+                                                .endpoints = environment_.reputation,
+                                                .read_key = environment_.read_api_key,
+                                                .settings = *settings,
+                                                .cache = environment_.reputation_cache != nullptr
+                                                             ? *environment_.reputation_cache
+                                                             : own_reputation_cache_,
+                                                .log = sink_.log};
+        if (OnlineReputation(context).check(address_.url, penalties_.malicious_db, tally_)) {
+            is_in_osint_ = true;
+        }
+    }
+
     void network_section() {
         section(40, "3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
                 "\n--- 3. SICUREZZA RETE & SERVER HEADER ---");
@@ -230,15 +247,7 @@ class Scan {
                          environment_.tls, sink_.log);
         check_server_headers(address_.url, http_, tally_, sink_.log);
         sink_.log("[INFO] Parametri Rete esaminati.");
-        sink_.log(std::string("[INFO] Controllo via Safe Browsing API: ") +
-                  (safe_browsing_key_configured() ? "Eseguito" : "Skippato (Manca Chiave)"));
         pause(kAfterNetworkPause);
-    }
-
-    bool safe_browsing_key_configured() const {
-        return (environment_.safe_browsing_key_in_store &&
-                environment_.safe_browsing_key_in_store()) ||
-               safe_browsing_key_in_settings(*environment_.configuration.settings());
     }
 
     void file_section() {
@@ -303,6 +312,7 @@ class Scan {
     ScannedAddress address_;
     PenaltySettings penalties_;
     ScanTally tally_;
+    ReputationCache own_reputation_cache_;
     std::vector<std::string> found_url_threats_;
     bool is_in_osint_ = false;
     bool osint_piracy_listed_ = false;

@@ -7,6 +7,7 @@
 #include "net/http_client.h"
 #include "scanner/deep_security_check.h"
 #include "scanner/osint_intelligence_db.h"
+#include "scanner/reputation/online_reputation.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"
 
@@ -17,13 +18,19 @@ namespace tavrion::scanner {
 struct ScanEnvironment {
     const ScanConfiguration& configuration;
     const OSINTIntelligenceDB& osint_db;
-    // Whether the credential store holds a non-empty Safe Browsing key.
-    std::function<bool()> safe_browsing_key_in_store = [] { return false; };
-    net::HttpClientOptions http;      // CA bundle and abort flag for every request
-    net::TlsProbeOptions tls;         // for the TLS test of section 3
-    unsigned short tls_port = 443;    // of the TLS test, when an https URL names no port
-    DeepCheckOptions deep;            // for the deep checks
-    std::function<void(std::chrono::milliseconds)> pause;  // the fixed pauses; real sleep when empty
+    // The credential store, asked for a reputation service's key right
+    // before each request to it; by default it holds none.
+    ApiKeyReader read_api_key = [](std::string_view) { return std::string(); };
+    ReputationEndpoints reputation{};  // the online reputation services
+    // What the services said during this program run, shared by its scans;
+    // without one, a scan remembers only its own answers.
+    ReputationCache* reputation_cache = nullptr;
+    net::HttpClientOptions http;    // CA bundle and abort flag for every request
+    net::TlsProbeOptions tls;       // for the TLS test of section 3
+    unsigned short tls_port = 443;  // of the TLS test, when an https URL names no port
+    DeepCheckOptions deep;          // for the deep checks
+    std::function<void(std::chrono::milliseconds)>
+        pause;  // the fixed pauses; real sleep when empty
 };
 
 // One scan of one URL, on the calling (worker) thread. Reports through `sink`

@@ -1,18 +1,52 @@
 #include "scanner/scan_settings.h"
 
+#include <cmath>
+
 namespace tavrion::scanner {
 namespace {
+
+using std::chrono::milliseconds;
 
 constexpr const char* kPenaltiesMember = "AI_SCORE_PENALTIES";
 constexpr const char* kNoHttps = "NO_HTTPS";
 constexpr const char* kShortener = "SHORTENER";
 constexpr const char* kLongUrl = "LONG_URL";
+constexpr const char* kMaliciousDb = "MALICIOUS_DB";
+constexpr const char* kRequestTimeout = "REQUEST_TIMEOUT";
+constexpr const char* kCacheDuration = "CACHE_DURATION";
+constexpr const char* kUrlhausEndpoint = "URLHAUS_API";
+
+constexpr milliseconds kDefaultRequestTimeout{5'000};
+constexpr milliseconds kLongestRequestTimeout{600'000};
+constexpr milliseconds kDefaultCacheDuration{3'600'000};
+constexpr milliseconds kLongestCacheDuration{30LL * 24 * 3'600'000};
 
 void take_number(const storage::Json& penalties, const char* name, Points& weight) {
     const auto member = penalties.find(name);
     if (member != penalties.end() && member->is_number()) {
         weight = member->get<Points>();
     }
+}
+
+// A top-level member that is a JSON number, as a number of milliseconds.
+std::optional<double> number_member(const storage::Json& settings, const char* name) {
+    if (!settings.is_object()) {
+        return std::nullopt;
+    }
+    const auto member = settings.find(name);
+    if (member == settings.end() || !member->is_number()) {
+        return std::nullopt;
+    }
+    return member->get<double>();
+}
+
+// Whole milliseconds, rounded up, at most `longest`; the comparison comes
+// first, so that no value overflows the conversion.
+milliseconds capped_milliseconds(double value, milliseconds longest) {
+    if (!(value < static_cast<double>(longest.count()))) {
+        return longest;
+    }
+    return milliseconds{static_cast<milliseconds::rep>(std::ceil(value))};
 }
 
 }  // namespace
@@ -29,26 +63,62 @@ PenaltySettings read_penalty_settings(const storage::Json& settings) {
     take_number(*penalties, kNoHttps, weights.no_https);
     take_number(*penalties, kShortener, weights.shortener);
     take_number(*penalties, kLongUrl, weights.long_url);
+    take_number(*penalties, kMaliciousDb, weights.malicious_db);
     return weights;
 }
 
-bool safe_browsing_key_in_settings(const storage::Json& settings) {
-    if (!settings.is_object()) {
-        return false;
+milliseconds read_request_timeout(const storage::Json& settings) {
+    const std::optional<double> value = number_member(settings, kRequestTimeout);
+    if (!value || !(*value > 0)) {
+        return kDefaultRequestTimeout;
     }
-    const auto key = settings.find(storage::kGoogleSafeBrowseKey);
-    if (key == settings.end()) {
-        return false;
-    }
-    if (key->is_string()) {
-        return !key->get_ref<const std::string&>().empty();
-    }
-    return key->is_number() && key->get<double>() != 0;
+    return capped_milliseconds(*value, kLongestRequestTimeout);
 }
 
-bool safe_browsing_key_stored(const storage::CredentialStore& credentials) {
-    const storage::CredentialRead entry = credentials.read(storage::kGoogleSafeBrowseKey);
-    return entry.status == storage::CredentialStatus::found && !entry.value.empty();
+milliseconds read_cache_duration(const storage::Json& settings) {
+    const std::optional<double> value = number_member(settings, kCacheDuration);
+    if (!value) {
+        return kDefaultCacheDuration;
+    }
+    if (!(*value > 0)) {
+        return milliseconds{0};
+    }
+    return capped_milliseconds(*value, kLongestCacheDuration);
+}
+
+std::optional<std::string> read_urlhaus_endpoint(const storage::Json& settings) {
+    if (!settings.is_object()) {
+        return std::nullopt;
+    }
+    const auto member = settings.find(kUrlhausEndpoint);
+    if (member == settings.end() || !member->is_string() ||
+        member->get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    return member->get<std::string>();
+}
+
+std::string api_key_in_settings(const storage::Json& settings, std::string_view key_name) {
+    if (!settings.is_object()) {
+        return {};
+    }
+    const auto key = settings.find(key_name);
+    if (key == settings.end()) {
+        return {};
+    }
+    if (key->is_string()) {
+        return key->get<std::string>();
+    }
+    if (key->is_number() && key->get<double>() != 0) {
+        return key->dump();
+    }
+    return {};
+}
+
+std::string stored_api_key(const storage::CredentialStore& credentials, std::string_view key_name) {
+    storage::CredentialRead entry = credentials.read(key_name);
+    return entry.status == storage::CredentialStatus::found ? std::move(entry.value)
+                                                            : std::string();
 }
 
 }  // namespace tavrion::scanner

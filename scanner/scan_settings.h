@@ -1,5 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "scanner/finding.h"
 #include "storage/credential_store.h"
 #include "storage/json_document.h"
@@ -7,22 +12,38 @@
 // What a scan takes from the settings document.
 namespace tavrion::scanner {
 
-// The three weights under AI_SCORE_PENALTIES. A member that is missing or not
-// a JSON number keeps its built-in weight; a number is used unchanged.
+// The weights under AI_SCORE_PENALTIES. A member that is missing or not a
+// JSON number keeps its built-in weight; a number is used unchanged.
 struct PenaltySettings {
     Points no_https = 40;
     Points shortener = 15;
-    Points long_url = 10;  // the least points of an over-long URL
+    Points long_url = 10;       // the least points of an over-long URL
+    Points malicious_db = 100;  // each reputation service that lists the URL
 };
 
 PenaltySettings read_penalty_settings(const storage::Json& settings);
 
-// Whether the document holds a Safe Browsing key: a non-empty string or a
-// number other than 0.
-bool safe_browsing_key_in_settings(const storage::Json& settings);
+// REQUEST_TIMEOUT: how long one request to a reputation service may take in
+// all, in milliseconds. Absent, not a number, 0 or below: 5 seconds; a
+// fraction counts as the next whole millisecond; capped at 10 minutes.
+std::chrono::milliseconds read_request_timeout(const storage::Json& settings);
 
-// Whether the credential store holds a non-empty Safe Browsing key. An
-// unreachable store counts as holding none.
-bool safe_browsing_key_stored(const storage::CredentialStore& credentials);
+// CACHE_DURATION: how long an answer of an online service stays fresh, in
+// milliseconds. Absent or not a number: one hour; 0 or below: answers are
+// not kept. Capped at 30 days.
+std::chrono::milliseconds read_cache_duration(const storage::Json& settings);
+
+// URLHAUS_API: the URLhaus look-up endpoint the user configured, when it is
+// a non-empty text.
+std::optional<std::string> read_urlhaus_endpoint(const storage::Json& settings);
+
+// An API key held in the settings document by an older version: a
+// non-empty string as it is, or a number other than 0 (a key of digits) as
+// its digits; empty when there is none.
+std::string api_key_in_settings(const storage::Json& settings, std::string_view key_name);
+
+// The credential store's non-empty entry for `key_name`; empty when there is
+// none or the store cannot be asked.
+std::string stored_api_key(const storage::CredentialStore& credentials, std::string_view key_name);
 
 }  // namespace tavrion::scanner

@@ -30,6 +30,15 @@ std::string status_text(const net::HttpResponse& response) {
     return text;
 }
 
+void replace_all(std::string& text, std::string_view part, std::string_view replacement) {
+    for (std::size_t found = text.find(part); found != std::string::npos;
+         found = text.find(part, found + replacement.size())) {
+        text.replace(found, part.size(), replacement);
+    }
+}
+
+}  // namespace
+
 std::string url_encoded(std::string_view text, bool lower_case_hex) {
     constexpr std::string_view upper_digits = "0123456789ABCDEF";
     constexpr std::string_view lower_digits = "0123456789abcdef";
@@ -47,15 +56,6 @@ std::string url_encoded(std::string_view text, bool lower_case_hex) {
     }
     return out;
 }
-
-void replace_all(std::string& text, std::string_view part, std::string_view replacement) {
-    for (std::size_t found = text.find(part); found != std::string::npos;
-         found = text.find(part, found + replacement.size())) {
-        text.replace(found, part.size(), replacement);
-    }
-}
-
-}  // namespace
 
 FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
                            const FeedSource& source) {

@@ -73,6 +73,10 @@ FeedDownload download_feed(const net::HttpClient& client, const std::string& loc
 // The entries of a downloaded feed by its format's line rules; views into `text`.
 FeedEntries entries_of(FeedFormat format, std::string_view text);
 
+// `text` percent-encoded: every byte outside the unreserved characters of
+// URLs (letters, digits, "-._~") as "%" and two hexadecimal digits.
+std::string url_encoded(std::string_view text, bool lower_case_hex);
+
 // `location_template` with the key, URL-encoded, in place of kAuthKeyPlaceholder.
 std::string with_auth_key(std::string_view location_template, std::string_view key);
 

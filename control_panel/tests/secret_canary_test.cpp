@@ -1,10 +1,11 @@
 // A secret canary: known keys go into the credential store the way the
-// panel's apply puts them there, then a scan runs with the Safe Browsing key
-// configured and the feed sync with the URLhaus Auth-Key, whose keyed feed is
-// a local server that answers in every way a real one might. No log line,
-// status, report, document, error text or process argument holds either key,
-// as it is or URL-encoded; only the feed server sees the Auth-Key, in the
-// address it was asked for.
+// panel's apply puts them there, then scans run with the Safe Browsing,
+// VirusTotal and URLhaus keys against local servers that speak the three
+// reputation APIs and answer in every way a real one might, and the feed sync
+// runs with the URLhaus Auth-Key, whose keyed feed is such a server too. No
+// log line, status, report, document, error text or process argument holds
+// any key, as it is or URL-encoded; only the services see the keys, in the
+// headers (and the feed's address) they were sent in.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,10 @@
 #include "control_panel/enterprise_json_parser.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/osint_intelligence_db.h"
+#include "scanner/reputation/reputation_cache.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/scan_settings.h"
+#include "scanner/tests/fake_reputation_services.h"
 #include "scanner/urlhaus_auth_key.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
@@ -36,6 +39,7 @@ using storage::testing::TemporaryFolder;
 // forms differ from the key itself.
 constexpr std::string_view kSafeBrowsingCanary = "sb-CANARY 7f3a/9c+e&x=1?\xC3\xBC";
 constexpr std::string_view kUrlhausCanary = "uh-CANARY 41d2/+?&=%#\xC3\xA9";
+constexpr std::string_view kVirusTotalCanary = "vt-CANARY 0e4b;,=/+?\xC3\xA0";
 
 constexpr const char* kLegalPage =
     "<html><head><title>Negozio</title></head><body>Privacy Policy</body></html>";
@@ -82,7 +86,8 @@ class Witness {
 
     void expect_no_key() const {
         const std::lock_guard guard(lock_);
-        for (const std::string_view key : {kSafeBrowsingCanary, kUrlhausCanary}) {
+        for (const std::string_view key :
+             {kSafeBrowsingCanary, kVirusTotalCanary, kUrlhausCanary}) {
             for (const std::string& form : leaked_forms(key)) {
                 for (const auto& [where, text] : texts_) {
                     EXPECT_EQ(text.find(form), std::string::npos) << where << ": " << text;
@@ -167,8 +172,10 @@ class SecretCanary : public ::testing::Test {
             fields.push_back({key, std::string(), true});
         }
         fields[1].text = kSafeBrowsingCanary;
+        fields[2].text = kVirusTotalCanary;
         fields[3].text = kUrlhausCanary;
         ASSERT_EQ(fields[1].key, storage::kGoogleSafeBrowseKey);
+        ASSERT_EQ(fields[2].key, storage::kVirusTotalKey);
         ASSERT_EQ(fields[3].key, storage::kUrlhausAuthKey);
         const KeyApplyOutcome outcome =
             apply_api_keys(fields, access_to(store_), settings_db.content());
@@ -176,10 +183,13 @@ class SecretCanary : public ::testing::Test {
         witness_.saw("apply outcome", outcome.reason);
         settings_db.save();
         ASSERT_EQ(scanner::stored_urlhaus_auth_key(), kUrlhausCanary);
-        ASSERT_TRUE(scanner::safe_browsing_key_stored(store_));
+        ASSERT_EQ(scanner::stored_api_key(store_, storage::kGoogleSafeBrowseKey),
+                  kSafeBrowsingCanary);
+        ASSERT_EQ(scanner::stored_api_key(store_, storage::kVirusTotalKey), kVirusTotalCanary);
     }
 
-    void scan_with_the_safe_browsing_key();
+    void scan_with_the_reputation_keys();
+    void scan_against_services_that_quote_the_keys();
     void sync_with_the_urlhaus_key();
 
     TemporaryFolder folder_;
@@ -190,29 +200,113 @@ class SecretCanary : public ::testing::Test {
     Witness witness_;
 };
 
-void SecretCanary::scan_with_the_safe_browsing_key() {
+scanner::ScanEnvironment canary_environment(const scanner::ScanConfiguration& configuration,
+                                            const scanner::OSINTIntelligenceDB& osint_db,
+                                            const storage::CredentialStore& store,
+                                            scanner::ReputationCache& cache) {
+    scanner::DeepCheckOptions deep;
+    deep.target_ports = {};
+    scanner::ScanEnvironment environment{.configuration = configuration,
+                                         .osint_db = osint_db,
+                                         .reputation_cache = &cache,
+                                         .http = {},
+                                         .tls = {},
+                                         .deep = deep,
+                                         .pause = [](std::chrono::milliseconds) {}};
+    environment.read_api_key = [&store](std::string_view name) {
+        return scanner::stored_api_key(store, name);
+    };
+    return environment;
+}
+
+storage::Json settings_with_short_timeout(const storage::DataPaths& paths) {
+    storage::Json settings = storage::load_json(paths.settings_file, storage::Json::object());
+    settings["REQUEST_TIMEOUT"] = 500;
+    return settings;
+}
+
+// The three services answer in turn with every kind of answer, the keys read
+// from the store for each request.
+void SecretCanary::scan_with_the_reputation_keys() {
+    using scanner::testing::FakeAnswer;
     TestHttpServer site;
     site.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(kLegalPage, "text/html");
     });
     site.start();
-    const scanner::ScanConfiguration configuration(
-        storage::load_json(paths_.settings_file, storage::Json::object()), storage::Json::array());
+    scanner::testing::FakeReputationServices services;
+    const scanner::ScanConfiguration configuration(settings_with_short_timeout(paths_),
+                                                   storage::Json::array());
     const scanner::OSINTIntelligenceDB osint_db(storage::Json::object());
-    scanner::DeepCheckOptions deep;
-    deep.target_ports = {};
-    const scanner::ScanEnvironment environment{
-        .configuration = configuration,
-        .osint_db = osint_db,
-        .safe_browsing_key_in_store = [this] { return scanner::safe_browsing_key_stored(store_); },
-        .http = {},
-        .tls = {},
-        .deep = deep,
-        .pause = [](std::chrono::milliseconds) {}};
 
-    scanner::run_scan(site.url("/"), environment, witnessed_sink(witness_));
+    for (const FakeAnswer answer :
+         {FakeAnswer::listed, FakeAnswer::not_listed, FakeAnswer::unknown, FakeAnswer::bad_key,
+          FakeAnswer::forbidden, FakeAnswer::quota, FakeAnswer::server_error, FakeAnswer::malformed,
+          FakeAnswer::slow, FakeAnswer::endless}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        services.answer_all(answer);
+        scanner::ReputationCache cache;
+        scanner::ScanEnvironment environment =
+            canary_environment(configuration, osint_db, store_, cache);
+        environment.reputation = services.endpoints();
+        scanner::run_scan(site.url("/"), environment, witnessed_sink(witness_));
+    }
     EXPECT_TRUE(witness_.saw_exactly("[INFO] Controllo via Safe Browsing API: Eseguito"));
+
+    // The keys did reach the services, in the headers their APIs read.
+    using scanner::ReputationService;
+    EXPECT_EQ(services.requests(ReputationService::safe_browsing).at(0).header("X-Goog-Api-Key"),
+              kSafeBrowsingCanary);
+    EXPECT_EQ(services.requests(ReputationService::virus_total).at(0).header("x-apikey"),
+              kVirusTotalCanary);
+    EXPECT_EQ(services.requests(ReputationService::urlhaus).at(0).header("Auth-Key"),
+              kUrlhausCanary);
     witness_process_arguments(witness_);
+}
+
+// Services that put the key they were sent into their answer: in a redirect's
+// address, and in an error text.
+void SecretCanary::scan_against_services_that_quote_the_keys() {
+    TestHttpServer site;
+    site.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(kLegalPage, "text/html");
+    });
+    site.start();
+    const auto quoted_keys = [](const httplib::Request& request) {
+        std::string keys;
+        for (const char* header : {"X-Goog-Api-Key", "x-apikey", "Auth-Key"}) {
+            keys += request.get_header_value(header);
+        }
+        return keys;
+    };
+    TestHttpServer redirecting;
+    const auto redirect = [&](const httplib::Request& request, httplib::Response& response) {
+        response.set_redirect("/?key=" + quoted_keys(request));
+    };
+    redirecting.routes().Get(".*", redirect);
+    redirecting.routes().Post(".*", redirect);
+    redirecting.start();
+    TestHttpServer quoting;
+    const auto quote = [&](const httplib::Request& request, httplib::Response& response) {
+        response.status = 400;
+        response.set_content(R"({"error": {"message": "bad key )" + quoted_keys(request) + "\"}}",
+                             "application/json");
+    };
+    quoting.routes().Get(".*", quote);
+    quoting.routes().Post(".*", quote);
+    quoting.start();
+
+    const scanner::ScanConfiguration configuration(settings_with_short_timeout(paths_),
+                                                   storage::Json::array());
+    const scanner::OSINTIntelligenceDB osint_db(storage::Json::object());
+    for (const TestHttpServer* server : {&redirecting, &quoting}) {
+        scanner::ReputationCache cache;
+        scanner::ScanEnvironment environment =
+            canary_environment(configuration, osint_db, store_, cache);
+        environment.reputation = {server->url("/v4/threatMatches:find"),
+                                  server->url("/api/v3/urls/"), server->url("/v1/url/")};
+        scanner::run_scan(site.url("/"), environment, witnessed_sink(witness_));
+    }
 }
 
 // The keyed feed answers in turn with its export, an error status, a
@@ -293,7 +387,8 @@ void SecretCanary::sync_with_the_urlhaus_key() {
 // One case for both: the keys live in the suite's one namespace of the
 // shared keyring, where a second case running alongside would change them.
 TEST_F(SecretCanary, NoLineReportDocumentOrArgumentHoldsAKey) {
-    scan_with_the_safe_browsing_key();
+    scan_with_the_reputation_keys();
+    scan_against_services_that_quote_the_keys();
     sync_with_the_urlhaus_key();
     witness_folder(witness_, folder_.path());
     witness_.expect_no_key();

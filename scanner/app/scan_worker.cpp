@@ -15,10 +15,12 @@ void start_worker(const ScanResources& resources, const std::string& url, const 
         const ScanEnvironment environment{
             .configuration = *resources.configuration,
             .osint_db = *resources.osint_db,
-            .safe_browsing_key_in_store =
-                [credentials = resources.credentials] {
-                    return safe_browsing_key_stored(*credentials);
+            .read_api_key =
+                [credentials = resources.credentials](std::string_view key_name) {
+                    return stored_api_key(*credentials, key_name);
                 },
+            .reputation = {},
+            .reputation_cache = resources.reputation_cache.get(),
             .http = resources.http,
             .tls = {},
             .deep = {},

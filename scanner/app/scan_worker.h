@@ -6,6 +6,7 @@
 
 #include "net/http_client.h"
 #include "scanner/osint_intelligence_db.h"
+#include "scanner/reputation/reputation_cache.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"
 #include "storage/credential_store.h"
@@ -21,7 +22,10 @@ using ScanRunner = std::function<void(const std::string& url, const ScanSink& si
 struct ScanResources {
     std::shared_ptr<const ScanConfiguration> configuration;
     std::shared_ptr<const OSINTIntelligenceDB> osint_db;
+    // Asked for an API key right before each request that needs it.
     std::shared_ptr<const storage::CredentialStore> credentials;
+    // The reputation services' answers and quota during this program run.
+    std::shared_ptr<ReputationCache> reputation_cache;
     net::HttpClientOptions http;  // its abort flag ends transfers when the program closes
 };
 

@@ -199,6 +199,7 @@ ScanRunner TavrionScannerApp::default_scan_runner() {
         .configuration = configuration_,
         .osint_db = osint_db_,
         .credentials = std::make_shared<const storage::CredentialStore>(),
+        .reputation_cache = std::make_shared<ReputationCache>(),
         .http = options_.http,
     });
 }

@@ -21,6 +21,7 @@
 #include "scanner/scan_pipeline.h"
 #include "scanner/scan_settings.h"
 #include "scanner/urlhaus_auth_key.h"
+#include "storage/core_dumps.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
 #include "storage/json_document.h"
@@ -92,21 +93,6 @@ storage::Json read_document(const std::filesystem::path& path, const storage::Js
     return document.type() == empty.type() ? document : empty;
 }
 
-// Asks the credential store once, on first use, whether it holds a
-// Safe Browsing key; only the answer is kept, never the key.
-class SafeBrowsingKeyPresence {
-public:
-    bool operator()() {
-        std::call_once(asked_, [this] { present_ = scanner::safe_browsing_key_stored(store_); });
-        return present_;
-    }
-
-private:
-    storage::CredentialStore store_;
-    std::once_flag asked_;
-    bool present_ = false;
-};
-
 int run(const ScanCommand& command) {
     const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
     const storage::Json settings = read_document(paths.settings_file, storage::Json::object());
@@ -122,14 +108,20 @@ int run(const ScanCommand& command) {
         osint_db.sync_databases([&errors](const std::string& line) { errors.write_log("", line); });
     }
 
-    SafeBrowsingKeyPresence key_presence;
+    // Keys are read for each request that needs one and dropped after it;
+    // the answers are shared by the whole batch.
+    const storage::CredentialStore credentials;
+    scanner::ReputationCache reputation_cache;
     scanner::ScanEnvironment environment{.configuration = configuration,
                                          .osint_db = osint_db,
+                                         .reputation_cache = &reputation_cache,
                                          .http = {},
                                          .tls = {},
                                          .deep = {},
                                          .pause = {}};
-    environment.safe_browsing_key_in_store = [&key_presence] { return key_presence(); };
+    environment.read_api_key = [&credentials](std::string_view key_name) {
+        return scanner::stored_api_key(credentials, key_name);
+    };
 
     const std::size_t count = command.urls.size();
     OrderedOutput output(count);
@@ -172,6 +164,8 @@ int run(const ScanCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Scans read the reputation services' keys.
+    storage::keep_secrets_out_of_core_dumps();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const scanner::cli::ParsedCommand parsed =
         scanner::cli::parse_command_line(arguments, std::cin);

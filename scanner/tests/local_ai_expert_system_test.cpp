@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "scanner/reputation/reputation_findings.h"
+
 namespace tavrion::scanner {
 namespace {
 
@@ -191,6 +193,42 @@ TEST(LocalAIExpertSystem, MatchesFindingNamesWhole) {
                           {"TLD Rischioso ", "-25"},
                           {"Hiding Pirateria dietro WAF", "-MAX"}}),
               lines({kHeading, kSeparator, ambiguity("60"), kFactorHeader, kSeparator, kMonitor}));
+}
+
+// The online reputation Findings: one line per service however many names of
+// it occur, after every other rule, in the order of the services.
+TEST(LocalAIExpertSystem, ExplainsEachReputationServiceOnce) {
+    const std::string safe_browsing =
+        "- \U0001F525 REPUTAZIONE ONLINE (Google Safe Browsing): Google elenca l'indirizzo tra le "
+        "minacce attive (malware, phishing o software indesiderato). Aprirlo espone la postazione "
+        "a infezione o furto di credenziali.";
+    const std::string virus_total =
+        "- \U0001F525 REPUTAZIONE ONLINE (VirusTotal): Più motori antivirus indipendenti "
+        "classificano l'URL come malevolo. Il consenso tra motori esclude il falso positivo del "
+        "singolo scanner.";
+    const std::string urlhaus =
+        "- \U0001F525 REPUTAZIONE ONLINE (URLhaus): abuse.ch censisce l'URL come punto di "
+        "distribuzione di malware. Il link scarica o ha scaricato payload malevoli (dropper, "
+        "botnet, ransomware).";
+    const std::string headers =
+        "- \u26A0\uFE0F Sicurezza Rete Debole (HSTS/CSP): Il server non dispone di politiche CSP o "
+        "protezioni contro Clickjacking (Headers mancanti).";
+    for (const std::string_view name : kSafeBrowsingFindings) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(report(60, {{std::string(name), "-10"}}),
+                  lines({kHeading, kSeparator, ambiguity("60"), kFactorHeader, safe_browsing,
+                         kSeparator, kMonitor}));
+    }
+    EXPECT_EQ(
+        report(20,
+               {{std::string(kUrlhausFinding), "-100"},
+                {std::string(kVirusTotalFinding), "-100"},
+                {std::string(kSafeBrowsingMalware), "-100"},
+                {std::string(kSafeBrowsingUnwantedSoftware), "-100"},
+                {"No Security Headers", "-10"}},
+               true),
+        lines({kHeading, kSeparator, kGeneralAlarm, kGeneralAdvice, critical("20"), kFactorHeader,
+               headers, safe_browsing, virus_total, urlhaus, kSeparator, kIsolate}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/local_ai_expert_system.h"
+#include "scanner/reputation/reputation_findings.h"
+#include "scanner/tests/fake_reputation_services.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -23,6 +26,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
+using ::testing::Field;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Matcher;
@@ -215,6 +219,9 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
         ::testing::MatchesRegex("log \\[INFO\\] Valore di Entropia del Dominio \\(DGA\\): "
                                 "[0-9]\\.[0-9][0-9]"),
         "log [OK] Nessun riscontro negativo sui database OSINT internazionali (Deep Sync).",
+        "log [INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
+        "log [INFO] Controllo via VirusTotal API: Skippato (Manca Chiave)",
+        "log [INFO] Controllo via URLhaus API: Skippato (Manca Chiave)",
         "progress 40",
         "status 3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
         "log \n--- 3. SICUREZZA RETE & SERVER HEADER ---",
@@ -223,7 +230,6 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
         "log [WARN] Sicurezza server debole. Nessuna policy HSTS o CSP presente. Configurazione "
         "instabile/dilettantesca. (Penalità: -10)",
         "log [INFO] Parametri Rete esaminati.",
-        "log [INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
         "pause 1000",
         "progress 80",
         "status 6. Deep Packet Payload (Esame Estensioni / File)...",
@@ -429,21 +435,231 @@ TEST_F(ScanPipeline, PenaltySettingsAreReadAfterTheProbe) {
     }
 }
 
-TEST_F(ScanPipeline, SafeBrowsingKeyIsReportedByPresenceOnly) {
-    const TestHttpServer& server = serve(kLegalPage);
-    const std::string executed = "[INFO] Controllo via Safe Browsing API: Eseguito";
+// The fixture's scans with the three reputation services on a local server,
+// and the keys a test puts in the credential store.
+class OnlineReputationScan : public ScanPipeline {
+protected:
+    OnlineReputationScan() {
+        environment_.reputation = services_.endpoints();
+        environment_.reputation_cache = &cache_;
+        environment_.read_api_key = [this](std::string_view name) {
+            ++key_reads_;
+            const auto found = keys_.find(std::string(name));
+            return found == keys_.end() ? std::string() : found->second;
+        };
+    }
 
-    configure(R"({"GOOGLE_SAFE_BROWSE_API": "AIzaSecretKeyValue"})");
+    void store_all_keys() {
+        keys_ = {{"GOOGLE_SAFE_BROWSE_API", "sb-key"},
+                 {"VIRUSTOTAL_API", "vt-key"},
+                 {"URLHAUS_AUTH_KEY", "uh-key"}};
+    }
+
+    // The lines of section 2 from the threat-intelligence look-up on.
+    std::vector<std::string> reputation_lines() const {
+        std::vector<std::string> lines;
+        bool in_section = false;
+        for (const std::string& line : recorder_.logs()) {
+            if (line.starts_with("[OK] Nessun riscontro negativo")) {
+                in_section = true;
+                continue;
+            }
+            if (line.starts_with("\n--- 3.")) {
+                break;
+            }
+            if (in_section) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    testing::FakeReputationServices services_;
+    ReputationCache cache_;
+    std::map<std::string, std::string> keys_;
+    int key_reads_ = 0;
+};
+
+const std::string kSafeBrowsingExecuted = "[INFO] Controllo via Safe Browsing API: Eseguito";
+
+TEST_F(OnlineReputationScan, NothingIsSentWithoutAKey) {
+    services_.answer_all(testing::FakeAnswer::listed);
+    // Endpoints and the Google AI key in the document are no opt-in.
+    configure(R"({"URLHAUS_API": ")" + services_.endpoints().urlhaus +
+              R"(", "GOOGLE_AI_KEY": "ai-key", "VIRUSTOTAL_API": ""})");
+    scan(serve(kLegalPage).url("/"));
+    EXPECT_EQ(services_.request_count(), 0u);
+    EXPECT_THAT(reputation_lines(),
+                ElementsAre("[INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
+                            "[INFO] Controllo via VirusTotal API: Skippato (Manca Chiave)",
+                            "[INFO] Controllo via URLhaus API: Skippato (Manca Chiave)"));
+}
+
+TEST_F(OnlineReputationScan, KeysAreReadForEachScanAndSentInTheirHeaders) {
+    store_all_keys();
+    const TestHttpServer& server = serve(kLegalPage);
     scan(server.url("/"));
-    EXPECT_THAT(recorder_.logs(), Contains(executed));
-    EXPECT_THAT(recorder_.events, Not(Contains(HasSubstr("AIzaSecretKeyValue"))));
-    EXPECT_THAT(recorder_.report, Not(HasSubstr("AIzaSecretKeyValue")));
+    EXPECT_EQ(key_reads_, 3);
+    EXPECT_EQ(services_.requests(ReputationService::safe_browsing).at(0).header("X-Goog-Api-Key"),
+              "sb-key");
+    EXPECT_EQ(services_.requests(ReputationService::virus_total).at(0).header("x-apikey"),
+              "vt-key");
+    EXPECT_EQ(services_.requests(ReputationService::urlhaus).at(0).header("Auth-Key"), "uh-key");
+    EXPECT_THAT(reputation_lines(),
+                ElementsAre(kSafeBrowsingExecuted,
+                            "[OK] Google Safe Browsing: nessuna minaccia nota per l'URL.",
+                            "[INFO] Controllo via VirusTotal API: Eseguito",
+                            "[OK] VirusTotal: URL non classificato come malevolo (1 motori "
+                            "antivirus su 82 lo segnalano).",
+                            "[INFO] Controllo via URLhaus API: Eseguito",
+                            "[OK] URLhaus (abuse.ch): URL non censito."));
+    EXPECT_THAT(recorder_.report, Not(HasSubstr("ALLARME GENERALE")));
+
+    // An older version kept the Safe Browsing and VirusTotal keys in the
+    // document, read when the store holds none; URLhaus's key never was.
+    recorder_ = {};
+    keys_.clear();
+    configure(R"({"GOOGLE_SAFE_BROWSE_API": "sb-old", "VIRUSTOTAL_API": 12345,
+                  "URLHAUS_AUTH_KEY": "uh-old"})");
+    scan(server.url("/second"));
+    EXPECT_EQ(services_.requests(ReputationService::safe_browsing).at(1).header("X-Goog-Api-Key"),
+              "sb-old");
+    EXPECT_EQ(services_.requests(ReputationService::virus_total).at(1).header("x-apikey"), "12345");
+    EXPECT_EQ(services_.requests(ReputationService::urlhaus).size(), 1u);
+    EXPECT_THAT(recorder_.events, Not(Contains(HasSubstr("sb-old"))));
+}
+
+// Every service lists the URL: one Finding and one factor line each, the
+// general alarm, and the points of AI_SCORE_PENALTIES.MALICIOUS_DB.
+TEST_F(OnlineReputationScan, EachServiceThatListsTheUrlRaisesItsFinding) {
+    store_all_keys();
+    services_.answer_all(testing::FakeAnswer::listed);
+    const TestHttpServer& server = serve(kLegalPage);
+    struct Case {
+        const char* settings;
+        const char* impact;
+        Points score;  // 100 - 10 (no security headers) - 40 (DNS) - 3 services
+    };
+    const Case cases[] = {
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "MALICIOUS_DB": 5}})", "-5", 35},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "MALICIOUS_DB": "5"}})", "-100", 0},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0}})", "-100", 0},
+    };
+    int scanned = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        recorder_ = {};
+        configure(c.settings);
+        scan(server.url("/" + std::to_string(++scanned)));  // not yet in the cache
+        const std::string points = std::string(c.impact).substr(1);
+        EXPECT_THAT(
+            reputation_lines(),
+            ElementsAre(kSafeBrowsingExecuted,
+                        "[CRITICAL] Google Safe Browsing: URL presente nelle liste di minacce "
+                        "attive (SOCIAL_ENGINEERING). Minaccia Attiva. (Penalità: -" +
+                            points + ")",
+                        "[INFO] Controllo via VirusTotal API: Eseguito",
+                        "[CRITICAL] VirusTotal: URL classificato come malevolo da 5 motori "
+                        "antivirus su 86. Minaccia Attiva. (Penalità: -" +
+                            points + ")",
+                        "[INFO] Controllo via URLhaus API: Eseguito",
+                        "[CRITICAL] URLhaus (abuse.ch): URL censito come sorgente di "
+                        "distribuzione malware (stato: online). Minaccia Attiva. (Penalità: -" +
+                            points + ")"));
+        const Findings reputation = {
+            {std::string(kSafeBrowsingSocialEngineering), c.impact},
+            {std::string(kVirusTotalFinding), c.impact},
+            {std::string(kUrlhausFinding), c.impact},
+        };
+        for (const Finding& finding : reputation) {
+            EXPECT_THAT(recorder_.findings, Contains(finding).Times(1));
+        }
+        EXPECT_EQ(recorder_.score, c.score);
+        EXPECT_THAT(recorder_.report, HasSubstr("**ALLARME GENERALE**"));
+        EXPECT_THAT(recorder_.report, HasSubstr("REPUTAZIONE ONLINE (Google Safe Browsing)"));
+        EXPECT_THAT(recorder_.report, HasSubstr("REPUTAZIONE ONLINE (VirusTotal)"));
+        EXPECT_THAT(recorder_.report, HasSubstr("REPUTAZIONE ONLINE (URLhaus)"));
+        EXPECT_THAT(recorder_.report, EndsWith("Conclusione SOC Direzionale: ISOLARE"));
+    }
+}
+
+// A failing service adds nothing and says why in one line; the others go on.
+TEST_F(OnlineReputationScan, AFailingServiceLogsOneWarning) {
+    store_all_keys();
+    services_.answer(ReputationService::safe_browsing, testing::FakeAnswer::slow);
+    services_.answer(ReputationService::virus_total, testing::FakeAnswer::bad_key);
+    services_.answer(ReputationService::urlhaus, testing::FakeAnswer::listed);
+    configure(R"({"REQUEST_TIMEOUT": 500})");
+    const auto started = std::chrono::steady_clock::now();
+    scan(serve(kLegalPage).url("/"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              testing::FakeReputationServices::kSlowAnswer / 2);
+    const std::vector<std::string> lines = reputation_lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_THAT(lines[0], StartsWith("[WARN] Controllo via Safe Browsing API non riuscito: "
+                                     "richiesta fallita ("));
+    EXPECT_EQ(lines[1],
+              "[WARN] Controllo via VirusTotal API non riuscito: chiave rifiutata (HTTP 401)");
+    EXPECT_EQ(lines[2], "[INFO] Controllo via URLhaus API: Eseguito");
+    EXPECT_THAT(recorder_.logs(), Not(Contains(kSafeBrowsingExecuted)));
+    EXPECT_THAT(recorder_.findings, Contains(Finding{std::string(kUrlhausFinding), "-100"}));
+    EXPECT_THAT(recorder_.findings, Not(Contains(Field(&Finding::name, HasSubstr("VirusTotal")))));
+}
+
+TEST_F(OnlineReputationScan, AnswersAreRememberedForTheCacheDuration) {
+    store_all_keys();
+    services_.answer_all(testing::FakeAnswer::listed);
+    const std::string url = serve(kLegalPage).url("/");
+    scan(url);
+    recorder_ = {};
+    scan(url);
+    EXPECT_EQ(services_.request_count(), 3u);
+    EXPECT_THAT(reputation_lines(),
+                Contains("[INFO] Controllo via VirusTotal API: Risposta in Cache"));
+    EXPECT_THAT(recorder_.findings, Contains(Finding{std::string(kVirusTotalFinding), "-100"}));
+
+    configure(R"({"CACHE_DURATION": 0})");
+    scan(url);
+    scan(url);
+    EXPECT_EQ(services_.request_count(), 9u);
+}
+
+TEST_F(OnlineReputationScan, AnExhaustedVirusTotalQuotaEndsItsRequestsForTheRun) {
+    store_all_keys();
+    services_.answer(ReputationService::virus_total, testing::FakeAnswer::quota);
+    const TestHttpServer& server = serve(kLegalPage);
+    scan(server.url("/"));
+    EXPECT_THAT(reputation_lines(),
+                Contains("[WARN] Controllo via VirusTotal API non riuscito: troppe richieste "
+                         "(HTTP 429). Quota esaurita: nessun'altra richiesta a VirusTotal fino al "
+                         "riavvio del programma."));
+    recorder_ = {};
+    scan(server.url("/other"));
+    EXPECT_EQ(services_.requests(ReputationService::virus_total).size(), 1u);
+    EXPECT_EQ(services_.requests(ReputationService::safe_browsing).size(), 2u);
+    EXPECT_THAT(reputation_lines(), Not(Contains(HasSubstr("VirusTotal"))));
+}
+
+// URLHAUS_API takes the place of the built-in endpoint; the Auth-Key goes
+// to an address the user typed only over HTTPS.
+TEST_F(OnlineReputationScan, UrlhausEndpointOfTheSettings) {
+    keys_ = {{"URLHAUS_AUTH_KEY", "uh-key"}};
+    testing::FakeReputationServices https_services(authority_.issue("urlhaus", {}));
+    https_services.answer_all(testing::FakeAnswer::listed);
+    const TestHttpServer& server = serve(kLegalPage);
+
+    configure(R"({"URLHAUS_API": ")" + https_services.endpoints().urlhaus + R"("})");
+    scan(server.url("/"));
+    EXPECT_EQ(https_services.requests(ReputationService::urlhaus).size(), 1u);
+    EXPECT_EQ(services_.request_count(), 0u);
 
     recorder_ = {};
-    configure("{}");
-    environment_.safe_browsing_key_in_store = [] { return true; };
-    scan(server.url("/"));
-    EXPECT_THAT(recorder_.logs(), Contains(executed));
+    configure(R"({"URLHAUS_API": ")" + services_.endpoints().urlhaus + R"("})");
+    scan(server.url("/again"));
+    EXPECT_EQ(services_.request_count(), 0u);
+    EXPECT_THAT(reputation_lines(),
+                Contains("[WARN] Controllo via URLhaus API non riuscito: l'endpoint configurato "
+                         "(URLHAUS_API) non usa HTTPS; la chiave non viene inviata in chiaro"));
 }
 
 TEST_F(ScanPipeline, ThreatIntelligenceMatchCostsEverything) {

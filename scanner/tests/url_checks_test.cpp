@@ -357,17 +357,21 @@ TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
         PenaltySettings expected;
     };
     const Case cases[] = {
-        {"no document", "{}", {40, 15, 10}},
-        {"a document that is not an object", "[1, 2]", {40, 15, 10}},
-        {"penalties that are not an object", R"({"AI_SCORE_PENALTIES": "40"})", {40, 15, 10}},
-        {"members absent", R"({"AI_SCORE_PENALTIES": {}})", {40, 15, 10}},
+        {"no document", "{}", {40, 15, 10, 100}},
+        {"a document that is not an object", "[1, 2]", {40, 15, 10, 100}},
+        {"penalties that are not an object", R"({"AI_SCORE_PENALTIES": "40"})", {40, 15, 10, 100}},
+        {"members absent", R"({"AI_SCORE_PENALTIES": {}})", {40, 15, 10, 100}},
         {"strings, as typed with a sign or a blank",
-         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": " 40", "SHORTENER": "-5", "LONG_URL": ""}})",
-         {40, 15, 10}},
+         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": " 40", "SHORTENER": "-5", "LONG_URL": "",
+             "MALICIOUS_DB": "50"}})",
+         {40, 15, 10, 100}},
         {"zero and large numbers",
-         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "SHORTENER": 250, "LONG_URL": 7}})",
-         {0, 250, 7}},
-        {"fractions are kept", R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5}})", {12.5, 15, 10}},
+         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "SHORTENER": 250, "LONG_URL": 7,
+             "MALICIOUS_DB": 0}})",
+         {0, 250, 7, 0}},
+        {"fractions are kept",
+         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5, "MALICIOUS_DB": 35.5}})",
+         {12.5, 15, 10, 35.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -375,27 +379,73 @@ TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
         EXPECT_EQ(read.no_https, c.expected.no_https);
         EXPECT_EQ(read.shortener, c.expected.shortener);
         EXPECT_EQ(read.long_url, c.expected.long_url);
+        EXPECT_EQ(read.malicious_db, c.expected.malicious_db);
     }
 }
 
-TEST(PenaltySettings, SafeBrowsingKeyInTheDocument) {
+TEST(PenaltySettings, ApiKeyInTheDocument) {
     struct Case {
         const char* settings;
-        bool configured;
+        std::string key;
     };
     const Case cases[] = {
-        {"{}", false},
-        {R"({"GOOGLE_SAFE_BROWSE_API": ""})", false},
-        {R"({"GOOGLE_SAFE_BROWSE_API": "AIza-key"})", true},
-        {R"({"GOOGLE_SAFE_BROWSE_API": 0})", false},
-        {R"({"GOOGLE_SAFE_BROWSE_API": 123})", true},
-        {R"({"GOOGLE_SAFE_BROWSE_API": true})", false},
-        {R"(["GOOGLE_SAFE_BROWSE_API"])", false},
+        {"{}", ""},
+        {R"({"GOOGLE_SAFE_BROWSE_API": ""})", ""},
+        {R"({"GOOGLE_SAFE_BROWSE_API": "AIza-key"})", "AIza-key"},
+        {R"({"GOOGLE_SAFE_BROWSE_API": 0})", ""},
+        {R"({"GOOGLE_SAFE_BROWSE_API": 123})", "123"},  // a key of digits, typed by the panel
+        {R"({"GOOGLE_SAFE_BROWSE_API": true})", ""},
+        {R"(["GOOGLE_SAFE_BROWSE_API"])", ""},
+        {R"({"VIRUSTOTAL_API": "vt-key"})", ""},  // another key's member
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
-        EXPECT_EQ(safe_browsing_key_in_settings(storage::Json::parse(c.settings)), c.configured);
+        EXPECT_EQ(api_key_in_settings(storage::Json::parse(c.settings), "GOOGLE_SAFE_BROWSE_API"),
+                  c.key);
     }
+}
+
+// REQUEST_TIMEOUT and CACHE_DURATION, as the panel's combo boxes store them
+// or as typed by hand.
+TEST(PenaltySettings, RequestTimeoutAndCacheDuration) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* why;
+        const char* value;
+        milliseconds timeout;
+        milliseconds cache;
+    };
+    const Case cases[] = {
+        {"absent", nullptr, milliseconds{5'000}, milliseconds{3'600'000}},
+        {"a choice of the panel", "2000", milliseconds{2'000}, milliseconds{2'000}},
+        {"0: no time-out means the default; no cache means none", "0", milliseconds{5'000},
+         milliseconds{0}},
+        {"typed with a blank, stored as a string", "\" 2000\"", milliseconds{5'000},
+         milliseconds{3'600'000}},
+        {"negative", "-5", milliseconds{5'000}, milliseconds{0}},
+        {"a fraction rounds up", "1.2", milliseconds{2}, milliseconds{2}},
+        {"beyond any sense is capped", "1e300", milliseconds{600'000},
+         milliseconds{30LL * 24 * 3'600'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string value = c.value == nullptr ? "" : c.value;
+        const storage::Json timeout = storage::Json::parse(
+            c.value == nullptr ? "{}" : R"({"REQUEST_TIMEOUT": )" + value + "}");
+        const storage::Json cache = storage::Json::parse(
+            c.value == nullptr ? "{}" : R"({"CACHE_DURATION": )" + value + "}");
+        EXPECT_EQ(read_request_timeout(timeout), c.timeout);
+        EXPECT_EQ(read_cache_duration(cache), c.cache);
+    }
+}
+
+TEST(PenaltySettings, UrlhausEndpointIsANonEmptyText) {
+    EXPECT_EQ(read_urlhaus_endpoint(storage::Json::parse("{}")), std::nullopt);
+    EXPECT_EQ(read_urlhaus_endpoint(storage::Json::parse(R"({"URLHAUS_API": ""})")), std::nullopt);
+    EXPECT_EQ(read_urlhaus_endpoint(storage::Json::parse(R"({"URLHAUS_API": 42})")), std::nullopt);
+    EXPECT_EQ(read_urlhaus_endpoint(
+                  storage::Json::parse(R"({"URLHAUS_API": "https://mirror.example/v1/url/"})")),
+              "https://mirror.example/v1/url/");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// An API key for the length of one request: read from the credential store
+// right before the request, wiped from memory as soon as the request is done.
+namespace tavrion::scanner {
+
+class ApiKey {
+  public:
+    // Takes the text over and wipes `typed`; white space around it is dropped,
+    // as keys hold none.
+    explicit ApiKey(std::string&& typed);
+    ~ApiKey();
+    ApiKey(const ApiKey&) = delete;
+    ApiKey& operator=(const ApiKey&) = delete;
+
+    bool empty() const { return text_.empty(); }
+    std::string_view text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+// Overwrites every byte `text` holds, spare capacity included, then empties it.
+void wipe(std::string& text);
+
+}  // namespace tavrion::scanner

@@ -1,0 +1,113 @@
+#include "scanner/reputation/safe_browsing_lookup.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "scanner/reputation/reputation_findings.h"
+#include "scanner/reputation/service_call.h"
+
+namespace tavrion::scanner {
+namespace {
+
+using storage::Json;
+
+constexpr std::size_t kBodyCap = std::size_t{1} << 20;
+constexpr const char* kClientId = "tavrion";
+constexpr const char* kClientVersion = "1.0";
+
+struct ThreatType {
+    std::string_view api_name;
+    std::string_view finding;
+};
+
+// Asked for in this order, which is also the order of severity: when the
+// URL is on several lists, the first names the Finding.
+constexpr std::array<ThreatType, 4> kThreatTypes{{
+    {"MALWARE", kSafeBrowsingMalware},
+    {"SOCIAL_ENGINEERING", kSafeBrowsingSocialEngineering},
+    {"UNWANTED_SOFTWARE", kSafeBrowsingUnwantedSoftware},
+    {"POTENTIALLY_HARMFUL_APPLICATION", kSafeBrowsingHarmfulApplication},
+}};
+
+// The threat types of the matches, or nothing when a match is malformed.
+std::optional<std::vector<std::string>> threat_types_of(const Json& matches) {
+    std::vector<std::string> types;
+    for (const Json& match : matches) {
+        if (!match.is_object()) {
+            return std::nullopt;
+        }
+        const auto type = match.find("threatType");
+        if (type == match.end() || !type->is_string()) {
+            return std::nullopt;
+        }
+        types.push_back(type->get<std::string>());
+    }
+    return types;
+}
+
+ReputationAnswer answer_for(const std::vector<std::string>& types) {
+    for (const ThreatType& known : kThreatTypes) {
+        if (std::ranges::find(types, known.api_name) != types.end()) {
+            return listed_answer(
+                std::string(known.finding),
+                "URL presente nelle liste di minacce attive (" + std::string(known.api_name) + ")");
+        }
+    }
+    return listed_answer(std::string(kSafeBrowsingOtherThreat),
+                         "URL presente nelle liste di minacce attive");
+}
+
+}  // namespace
+
+std::string safe_browsing_request_body(const std::string& url) {
+    Json threat_types = Json::array();
+    for (const ThreatType& type : kThreatTypes) {
+        threat_types.push_back(type.api_name);
+    }
+    const Json body = {
+        {"client", {{"clientId", kClientId}, {"clientVersion", kClientVersion}}},
+        {"threatInfo",
+         {{"threatTypes", threat_types},
+          {"platformTypes", Json::array({"ANY_PLATFORM"})},
+          {"threatEntryTypes", Json::array({"URL"})},
+          {"threatEntries", Json::array({Json{{"url", url}}})}}},
+    };
+    // An address that is not UTF-8 is sent with its bad bytes replaced.
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+SafeBrowsingLookup::SafeBrowsingLookup(const net::HttpClient& client, std::string endpoint)
+    : client_(client), endpoint_(std::move(endpoint)) {}
+
+ReputationAnswer SafeBrowsingLookup::look_up(const std::string& url, const ApiKey& key,
+                                             std::chrono::milliseconds timeout) const {
+    net::HttpRequest request;
+    request.url = endpoint_;
+    request.method = net::Method::post;
+    request.headers = {{"Content-Type", "application/json"},
+                       {"X-Goog-Api-Key", std::string(key.text())}};
+    request.post_body = safe_browsing_request_body(url);
+    const ServiceReply reply = call_service(client_, std::move(request), timeout, kBodyCap, key);
+    if (std::optional<ReputationAnswer> failure = unusable_reply(reply)) {
+        return std::move(*failure);
+    }
+    // No match is an empty object: the member is left out.
+    const auto matches = reply.json->find("matches");
+    if (matches == reply.json->end()) {
+        return clean_answer("nessuna minaccia nota per l'URL");
+    }
+    if (!matches->is_array()) {
+        return failed_answer(std::string(kMalformedAnswer));
+    }
+    const std::optional<std::vector<std::string>> types = threat_types_of(*matches);
+    if (!types) {
+        return failed_answer(std::string(kMalformedAnswer));
+    }
+    if (types->empty()) {
+        return clean_answer("nessuna minaccia nota per l'URL");
+    }
+    return answer_for(*types);
+}
+
+}  // namespace tavrion::scanner
