@@ -1,9 +1,12 @@
 // Each online reputation service against a local server that speaks its API:
 // what a look-up sends, and what it makes of every kind of answer.
+#include <atomic>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net/testing/hostile_case.h"
 #include "scanner/reputation/api_key.h"
@@ -340,6 +343,32 @@ TEST_F(ReputationCacheTest, AnExhaustedQuotaIsNotedOnceForTheRun) {
     EXPECT_FALSE(cache_.note_quota_exhausted(virus_total));
     EXPECT_TRUE(cache_.quota_exhausted(virus_total));
     EXPECT_FALSE(cache_.quota_exhausted(safe_browsing));
+}
+
+// The parallel scans of tavrion_scan share one cache; the ThreadSanitizer
+// build runs this too.
+TEST(ReputationCache, ParallelScansShareItSafely) {
+    ReputationCache cache(std::chrono::steady_clock::now, 128);  // room for every address
+    std::atomic<int> first_notes{0};
+    {
+        std::vector<std::jthread> scans;
+        for (int scan = 0; scan < 8; ++scan) {
+            scans.emplace_back([&cache, &first_notes, scan] {
+                for (int url = 0; url < 200; ++url) {
+                    const std::string address = "http://" + std::to_string((url + scan) % 100);
+                    if (!cache.recall(urlhaus, address, 1000ms)) {
+                        cache.remember(urlhaus, address, clean_answer("URL non censito"));
+                    }
+                    if (!cache.quota_exhausted(virus_total) &&
+                        cache.note_quota_exhausted(virus_total)) {
+                        ++first_notes;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(first_notes, 1);
+    EXPECT_TRUE(cache.recall(urlhaus, "http://99", 1000ms).has_value());
 }
 
 }  // namespace
