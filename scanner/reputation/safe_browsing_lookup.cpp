@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "scanner/reputation/reputation_findings.h"
-#include "scanner/reputation/service_call.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -88,7 +87,11 @@ ReputationAnswer SafeBrowsingLookup::look_up(const std::string& url, const ApiKe
     request.headers = {{"Content-Type", "application/json"},
                        {"X-Goog-Api-Key", std::string(key.text())}};
     request.post_body = safe_browsing_request_body(url);
-    const ServiceReply reply = call_service(client_, std::move(request), timeout, kBodyCap, key);
+    return read_safe_browsing_reply(
+        call_service(client_, std::move(request), timeout, kBodyCap, key));
+}
+
+ReputationAnswer read_safe_browsing_reply(const ServiceReply& reply) {
     if (std::optional<ReputationAnswer> failure = unusable_reply(reply)) {
         return std::move(*failure);
     }

@@ -7,6 +7,7 @@
 #include "net/http_client.h"
 #include "scanner/reputation/api_key.h"
 #include "scanner/reputation/reputation_answer.h"
+#include "scanner/reputation/service_call.h"
 
 namespace tavrion::scanner {
 
@@ -32,5 +33,8 @@ class SafeBrowsingLookup {
 
 // The request body for `url`.
 std::string safe_browsing_request_body(const std::string& url);
+
+// What an answer of the threatMatches:find means; any reply, whatever its shape.
+ReputationAnswer read_safe_browsing_reply(const ServiceReply& reply);
 
 }  // namespace tavrion::scanner

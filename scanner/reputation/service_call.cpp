@@ -41,8 +41,12 @@ ServiceReply call_service(const net::HttpClient& client, net::HttpRequest reques
         return {response.status, std::nullopt,
                 "risposta troppo grande (oltre " + std::to_string(body_cap / 1024) + " KiB)"};
     }
-    ServiceReply reply{response.status, std::nullopt, {}};
-    storage::Json parsed = storage::Json::parse(response.body, nullptr, false);
+    return parsed_reply(response.status, response.body);
+}
+
+ServiceReply parsed_reply(long status, std::string_view body) {
+    ServiceReply reply{status, std::nullopt, {}};
+    storage::Json parsed = storage::Json::parse(body, nullptr, false);
     if (!parsed.is_discarded()) {
         reply.json = std::move(parsed);
     }

@@ -28,6 +28,9 @@ ServiceReply call_service(const net::HttpClient& client, net::HttpRequest reques
                           std::chrono::milliseconds timeout, std::size_t body_cap,
                           const ApiKey& key);
 
+// A reply with this status and body, the body read as JSON when it is that.
+ServiceReply parsed_reply(long status, std::string_view body);
+
 // The failure a reply amounts to unless it is a 200 whose body is a JSON
 // object; nothing when it is one.
 std::optional<ReputationAnswer> unusable_reply(const ServiceReply& reply);

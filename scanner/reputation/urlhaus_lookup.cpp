@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "scanner/reputation/reputation_findings.h"
-#include "scanner/reputation/service_call.h"
 #include "scanner/threat_feeds.h"
 
 namespace tavrion::scanner {
@@ -47,7 +46,10 @@ ReputationAnswer UrlhausLookup::look_up(const std::string& url, const ApiKey& ke
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                        {"Auth-Key", std::string(key.text())}};
     request.post_body = "url=" + url_encoded(url, false);
-    const ServiceReply reply = call_service(client_, std::move(request), timeout, kBodyCap, key);
+    return read_urlhaus_reply(call_service(client_, std::move(request), timeout, kBodyCap, key));
+}
+
+ReputationAnswer read_urlhaus_reply(const ServiceReply& reply) {
     if (std::optional<ReputationAnswer> failure = unusable_reply(reply)) {
         return std::move(*failure);
     }

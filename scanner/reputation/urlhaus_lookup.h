@@ -7,6 +7,7 @@
 #include "net/http_client.h"
 #include "scanner/reputation/api_key.h"
 #include "scanner/reputation/reputation_answer.h"
+#include "scanner/reputation/service_call.h"
 
 namespace tavrion::scanner {
 
@@ -28,5 +29,8 @@ class UrlhausLookup {
     const net::HttpClient& client_;
     std::string endpoint_;
 };
+
+// What an answer of the URL look-up means; any reply, whatever its shape.
+ReputationAnswer read_urlhaus_reply(const ServiceReply& reply);
 
 }  // namespace tavrion::scanner

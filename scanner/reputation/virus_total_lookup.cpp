@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "scanner/reputation/reputation_findings.h"
-#include "scanner/reputation/service_call.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -89,7 +88,11 @@ ReputationAnswer VirusTotalLookup::look_up(const std::string& url, const ApiKey&
     net::HttpRequest request;
     request.url = endpoint_ + virus_total_url_id(url);
     request.headers = {{"Accept", "application/json"}, {"x-apikey", std::string(key.text())}};
-    const ServiceReply reply = call_service(client_, std::move(request), timeout, kBodyCap, key);
+    return read_virus_total_reply(
+        call_service(client_, std::move(request), timeout, kBodyCap, key));
+}
+
+ReputationAnswer read_virus_total_reply(const ServiceReply& reply) {
     if (reply.failure.empty() && reply.status == 404) {
         return clean_answer("URL sconosciuto all'archivio, nessun rapporto disponibile");
     }

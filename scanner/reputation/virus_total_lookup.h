@@ -7,6 +7,7 @@
 #include "net/http_client.h"
 #include "scanner/reputation/api_key.h"
 #include "scanner/reputation/reputation_answer.h"
+#include "scanner/reputation/service_call.h"
 
 namespace tavrion::scanner {
 
@@ -36,5 +37,8 @@ class VirusTotalLookup {
 // The URL identifier VirusTotal accepts without canonicalising the URL
 // first: base64url of its bytes (RFC 4648 section 5) without "=" padding.
 std::string virus_total_url_id(std::string_view url);
+
+// What an answer of the URL report means; any reply, whatever its shape.
+ReputationAnswer read_virus_total_reply(const ServiceReply& reply);
 
 }  // namespace tavrion::scanner
