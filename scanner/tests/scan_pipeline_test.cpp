@@ -438,7 +438,7 @@ TEST_F(ScanPipeline, PenaltySettingsAreReadAfterTheProbe) {
 // The fixture's scans with the three reputation services on a local server,
 // and the keys a test puts in the credential store.
 class OnlineReputationScan : public ScanPipeline {
-protected:
+  protected:
     OnlineReputationScan() {
         environment_.reputation = services_.endpoints();
         environment_.reputation_cache = &cache_;
@@ -538,10 +538,10 @@ TEST_F(OnlineReputationScan, EachServiceThatListsTheUrlRaisesItsFinding) {
     struct Case {
         const char* settings;
         const char* impact;
-        Points score;  // 100 - 10 (no security headers) - 40 (DNS) - 3 services
+        Points score;  // 100 - 10 (no security headers) - 3 services
     };
     const Case cases[] = {
-        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "MALICIOUS_DB": 5}})", "-5", 35},
+        {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "MALICIOUS_DB": 5}})", "-5", 75},
         {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "MALICIOUS_DB": "5"}})", "-100", 0},
         {R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0}})", "-100", 0},
     };
@@ -550,7 +550,7 @@ TEST_F(OnlineReputationScan, EachServiceThatListsTheUrlRaisesItsFinding) {
         SCOPED_TRACE(c.settings);
         recorder_ = {};
         configure(c.settings);
-        scan(server.url("/" + std::to_string(++scanned)));  // not yet in the cache
+        scan(server.url("/" + std::to_string(++scanned), kPublicHost));  // not yet in the cache
         const std::string points = std::string(c.impact).substr(1);
         EXPECT_THAT(
             reputation_lines(),
