@@ -79,9 +79,7 @@ void HostsFeed_Compact(benchmark::State& state) {
         CompactStringSet set;
         const tavrion::scanner::FeedEntries entries = tavrion::scanner::blocklist_lines(feed);
         set.reserve(entries.entries().size(), entries.characters());
-        for (const std::string_view entry : entries.entries()) {
-            set.insert(entry);
-        }
+        set.insert_all(entries.entries());
         size = set.size();
         beyond_characters = set.memory_bytes() - set.characters();
     }

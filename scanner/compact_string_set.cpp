@@ -21,6 +21,8 @@ constexpr int kTagShift = 57;
 constexpr std::size_t kTypicalPrefixBytes = 2;
 // Prefixes whose slots are read together by contains_prefix_of.
 constexpr std::size_t kPrefixBatch = 32;
+// Texts whose slots insert_all reads ahead.
+constexpr std::size_t kInsertBatch = 16;
 constexpr std::size_t kArenaLimit = std::numeric_limits<std::uint32_t>::max();
 
 std::uint8_t tag_of(std::uint64_t hash) {
@@ -57,11 +59,28 @@ std::uint64_t TextHash::value() const {
     return mixed;
 }
 
-bool CompactStringSet::insert(std::string_view text) {
+void CompactStringSet::insert_all(const std::vector<std::string_view>& texts) {
+    std::array<std::uint64_t, kInsertBatch> hashes{};
+    for (std::size_t first = 0; first < texts.size(); first += kInsertBatch) {
+        const std::size_t batch = std::min(kInsertBatch, texts.size() - first);
+        const std::size_t mask = tags_.empty() ? 0 : tags_.size() - 1;
+        for (std::size_t i = 0; i < batch; ++i) {
+            hashes[i] = TextHash::of(texts[first + i]).value();
+            if (mask != 0) {
+                __builtin_prefetch(&tags_[hashes[i] & mask]);
+                __builtin_prefetch(&offsets_[hashes[i] & mask]);
+            }
+        }
+        for (std::size_t i = 0; i < batch; ++i) {
+            insert(texts[first + i], hashes[i]);
+        }
+    }
+}
+
+bool CompactStringSet::insert(std::string_view text, std::uint64_t hash) {
     if (tags_.empty()) {
         grow_table(kFirstSlotCount);
     }
-    const std::uint64_t hash = TextHash::of(text).value();
     std::size_t slot = find_slot(text, hash);
     if (tags_[slot] != 0) {
         return false;

@@ -34,7 +34,11 @@ class CompactStringSet {
   public:
     // True when `text` was not in the set yet. Throws std::length_error once
     // the arena would outgrow its four-byte offsets (4 GiB of characters).
-    bool insert(std::string_view text);
+    bool insert(std::string_view text) { return insert(text, TextHash::of(text).value()); }
+    // Inserts every text, with the table slots of the next few read ahead so
+    // that their cache misses overlap: a feed of millions of lines goes in
+    // at a fraction of the cost of one insert after another.
+    void insert_all(const std::vector<std::string_view>& texts);
     bool contains(std::string_view text) const { return contains(text, TextHash::of(text)); }
     // `hash` must be the hash of `text`.
     bool contains(std::string_view text, const TextHash& hash) const;
@@ -59,6 +63,7 @@ class CompactStringSet {
     std::size_t memory_bytes() const;
 
   private:
+    bool insert(std::string_view text, std::uint64_t hash);
     std::string_view entry_at(std::uint32_t offset) const;
     // The slot holding `text`, or the empty slot where it belongs.
     std::size_t find_slot(std::string_view text, std::uint64_t hash) const;

@@ -17,10 +17,30 @@ constexpr std::string_view kUrlColumn = "url";
 // URLhaus's classic layout: id, dateadded, url, url_status, ...
 constexpr std::size_t kClassicUrlColumn = 2;
 
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+
 bool needs_lower_casing(std::string_view line) {
     return std::ranges::any_of(line, [](char c) {
         return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
     });
+}
+
+bool is_ascii(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Printable ASCII or a control character that is not white space.
+bool ends_nothing_to_trim(char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+}
+
+// The line without surrounding white space; most feed lines have none, and
+// they skip the Unicode look-ups.
+std::string_view trimmed(std::string_view line) {
+    if (!line.empty() && ends_nothing_to_trim(line.front()) && ends_nothing_to_trim(line.back())) {
+        return line;
+    }
+    return text::trim_white_space(line);
 }
 
 std::string without_every(std::string_view line, std::string_view part) {
@@ -36,9 +56,9 @@ std::string without_every(std::string_view line, std::string_view part) {
     return out;
 }
 
-// One line of a blocklist, already trimmed and lower-cased. `owner` holds the
-// line when lower-casing had to rewrite it; otherwise it is part of the feed.
-void add_blocklist_entry(std::string_view line, std::string* owner, FeedEntries& entries) {
+// One line of a blocklist, already trimmed and lower-cased, either part of the
+// feed or kept by `entries`.
+void add_blocklist_entry(std::string_view line, FeedEntries& entries) {
     if (line.empty() || line.front() == '#') {
         return;
     }
@@ -49,18 +69,12 @@ void add_blocklist_entry(std::string_view line, std::string* owner, FeedEntries&
         const std::string_view rest = line.substr(prefix.size());
         if (rest.find(prefix) != std::string_view::npos) {
             entries.add_rewritten(without_every(line, prefix));
-        } else if (owner != nullptr) {
-            entries.add_rewritten(std::string(rest));
         } else {
             entries.add_view(rest);  // the usual hosts line: no copy
         }
         return;
     }
-    if (owner != nullptr) {
-        entries.add_rewritten(std::move(*owner));
-    } else {
-        entries.add_view(line);
-    }
+    entries.add_view(line);
 }
 
 // The fields of one CSV row: separated by commas, each possibly enclosed in
@@ -106,15 +120,38 @@ void FeedEntries::add_view(std::string_view entry) {
     characters_ += entry.size();
 }
 
-void FeedEntries::add_rewritten(std::string entry) {
-    add_view(rewritten_.emplace_back(std::move(entry)));
+std::string_view FeedEntries::keep(std::string_view text) {
+    char* const copy = room_for(text.size());
+    std::ranges::copy(text, copy);
+    return {copy, text.size()};
+}
+
+std::string_view FeedEntries::keep_lower_case(std::string_view text) {
+    if (!is_ascii(text)) {
+        return keep(text::to_lower(text));
+    }
+    char* const copy = room_for(text.size());
+    std::ranges::transform(text, copy, [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return {copy, text.size()};
+}
+
+char* FeedEntries::room_for(std::size_t bytes) {
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < bytes) {
+        chunks_.emplace_back().reserve(std::max(bytes, kChunkBytes));
+    }
+    std::string& chunk = chunks_.back();
+    const std::size_t start = chunk.size();
+    chunk.resize(start + bytes);  // within the capacity: the chunk never moves
+    return chunk.data() + start;
 }
 
 FeedEntries listed_lines(std::string_view text) {
     FeedEntries entries;
     for_each_line(text, [&entries](std::string_view line) {
         if (!line.empty() && line.front() != '#') {
-            entries.add_view(text::trim_white_space(line));
+            entries.add_view(trimmed(line));
         }
     });
     return entries;
@@ -123,13 +160,9 @@ FeedEntries listed_lines(std::string_view text) {
 FeedEntries blocklist_lines(std::string_view text) {
     FeedEntries entries;
     for_each_line(text, [&entries](std::string_view line) {
-        line = text::trim_white_space(line);
-        if (!needs_lower_casing(line)) {
-            add_blocklist_entry(line, nullptr, entries);
-            return;
-        }
-        std::string lowered = text::to_lower(line);
-        add_blocklist_entry(lowered, &lowered, entries);
+        line = trimmed(line);
+        add_blocklist_entry(needs_lower_casing(line) ? entries.keep_lower_case(line) : line,
+                            entries);
     });
     return entries;
 }
@@ -160,7 +193,7 @@ FeedEntries csv_url_column(std::string_view text) {
         if (column < fields.size()) {
             const std::string_view url = text::trim_white_space(fields[column]);
             if (!url.empty()) {
-                entries.add_rewritten(std::string(url));
+                entries.add_rewritten(url);
             }
         }
     });

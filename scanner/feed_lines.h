@@ -16,14 +16,23 @@ namespace tavrion::scanner {
 class FeedEntries {
   public:
     void add_view(std::string_view entry);
-    void add_rewritten(std::string entry);
+    void add_rewritten(std::string_view entry) { add_view(keep(entry)); }
+
+    // A copy of `text`, or of its lower-case form, held as long as the
+    // entries are: for rewriting a line before it becomes an entry.
+    std::string_view keep(std::string_view text);
+    std::string_view keep_lower_case(std::string_view text);
 
     const std::vector<std::string_view>& entries() const { return entries_; }
     std::size_t characters() const { return characters_; }
 
   private:
+    // Copies go into chunks that are never reallocated, so that the views
+    // stay valid without one allocation per rewritten line.
+    char* room_for(std::size_t bytes);
+
     std::vector<std::string_view> entries_;
-    std::deque<std::string> rewritten_;  // a deque never moves its elements
+    std::deque<std::string> chunks_;
     std::size_t characters_ = 0;
 };
 
@@ -31,15 +40,21 @@ class FeedEntries {
 // breaks are not part of the lines, and a break at the end starts no line.
 template <typename Take>
 void for_each_line(std::string_view text, Take&& take) {
+    // A plain loop: find_first_of with two characters searches the set once
+    // per byte, which made it the largest cost of reading a feed.
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            take(text.substr(start));
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && data[end] != '\n' && data[end] != '\r') {
+            ++end;
+        }
+        take(std::string_view(data + start, end - start));
+        if (end == size) {
             return;
         }
-        take(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        start = end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
     }
 }
 

@@ -93,9 +93,7 @@ void OSINTIntelligenceDB::add_feed_entries(ThreatSet set, const FeedEntries& ent
     const std::lock_guard guard(sets_lock);
     CompactStringSet& target = set_of(set);
     target.reserve(entries.entries().size(), entries.characters());
-    for (const std::string_view entry : entries.entries()) {
-        target.insert(entry);
-    }
+    target.insert_all(entries.entries());
 }
 
 void OSINTIntelligenceDB::add_entries(ThreatSet set, const std::vector<std::string>& entries) {
