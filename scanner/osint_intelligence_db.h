@@ -1,41 +1,63 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "net/http_client.h"
 #include "scanner/compact_string_set.h"
+#include "scanner/feed_cache.h"
 #include "scanner/scan_sink.h"
 #include "scanner/threat_feeds.h"
 #include "storage/json_document.h"
 
-// The scanner's threat-intelligence store: three sets filled once per run from
-// public feeds by `sync_databases` on a background thread, and read by scans,
-// which never wait for the sync and see whatever it has added so far.
+// The scanner's threat-intelligence store: three sets filled once per run by
+// `sync_databases` on a background thread, first from the copies the last
+// runs left in the feed cache, then from the public feeds whose copies are
+// older than their freshness. Scans never wait for the sync and see whatever
+// it has added so far.
 namespace tavrion::scanner {
 
 enum class ThreatSet { malicious_urls, malicious_domains, piracy_domains };
+
+// Which feeds the sync downloads.
+enum class FeedRefresh {
+    when_stale,  // those whose copy is missing or older than its freshness
+    always,      // every feed, whatever the age of its copy
+    never,       // none: the copies only
+};
+
+// A copy older than this is stale: its entries are not used.
+inline constexpr std::chrono::hours kLongestCopyAge{24 * 7};
 
 struct OsintFeedOptions {
     FeedTable feeds{};
     net::HttpClientOptions http{};  // CA bundle and the abort flag that ends a download
     // The URLhaus Auth-Key, asked once by the sync on its own thread; an
-    // empty text, or no function, means none.
+    // empty text, or no function, means none, and the malware-URL feed is
+    // then not asked.
     std::function<std::string()> urlhaus_auth_key{};
+    // Where the copies of the feeds are kept; none: every sync downloads all.
+    std::optional<std::filesystem::path> cache_folder{};
+    FeedRefresh refresh = FeedRefresh::when_stale;
+    std::function<FeedClock::time_point()> now = FeedClock::now;
 };
 
 class OSINTIntelligenceDB {
   public:
     explicit OSINTIntelligenceDB(storage::Json settings, OsintFeedOptions options = {});
 
-    // Downloads the five feeds in order into the sets, reporting through
-    // `log`, on the calling thread; sets `is_ready` once all five are through.
-    // Meant to run once per program run.
+    // Loads the cached copies, then downloads the five feeds in order into the
+    // sets, reporting through `log`, on the calling thread. `is_ready` turns
+    // true as soon as the copies give what a finished sync would, and at the
+    // latest once all five feeds are through. Meant to run once per program run.
     void sync_databases(LogSink log);
 
     // Adds entries to one set under `sets_lock`, held for this call only.
@@ -60,9 +82,9 @@ class OSINTIntelligenceDB {
     std::atomic<bool> is_ready{false};
 
   private:
-    // Downloads one feed and adds its entries; the failure's words when it fails.
-    std::optional<std::string> sync_feed(const net::HttpClient& client, ThreatSet set,
-                                         const std::string& location, const FeedSource& source);
+    struct FeedRun;
+    class Sync;
+
     void add_feed_entries(ThreatSet set, const FeedEntries& entries);
     std::string first_piracy_location() const;
     CompactStringSet& set_of(ThreatSet set);

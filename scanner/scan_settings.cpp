@@ -14,12 +14,16 @@ constexpr const char* kLongUrl = "LONG_URL";
 constexpr const char* kMaliciousDb = "MALICIOUS_DB";
 constexpr const char* kRequestTimeout = "REQUEST_TIMEOUT";
 constexpr const char* kCacheDuration = "CACHE_DURATION";
+constexpr const char* kTorrentBlocklistTtl = "EXTERNAL_TORRENT_BLOCKLIST_TTL";
 constexpr const char* kUrlhausEndpoint = "URLHAUS_API";
 
 constexpr milliseconds kDefaultRequestTimeout{5'000};
 constexpr milliseconds kLongestRequestTimeout{600'000};
-constexpr milliseconds kDefaultCacheDuration{3'600'000};
-constexpr milliseconds kLongestCacheDuration{30LL * 24 * 3'600'000};
+constexpr milliseconds kDefaultCacheDuration = std::chrono::hours(1);
+constexpr milliseconds kDefaultTorrentBlocklistTtl = std::chrono::hours(24);
+// Longer freshness is taken as this; it keeps every later sum of times far
+// from overflowing, and feed copies are replaced after 7 days anyway.
+constexpr milliseconds kLongestFreshness = std::chrono::hours(30 * 24);
 
 void take_number(const storage::Json& penalties, const char* name, Points& weight) {
     const auto member = penalties.find(name);
@@ -49,6 +53,16 @@ milliseconds capped_milliseconds(double value, milliseconds longest) {
     return milliseconds{static_cast<milliseconds::rep>(std::ceil(value))};
 }
 
+// A positive number of milliseconds, else `fallback`.
+milliseconds freshness_member(const storage::Json& settings, const char* name,
+                              milliseconds fallback) {
+    const std::optional<double> value = number_member(settings, name);
+    if (!value || !(*value > 0)) {
+        return fallback;
+    }
+    return capped_milliseconds(*value, kLongestFreshness);
+}
+
 }  // namespace
 
 PenaltySettings read_penalty_settings(const storage::Json& settings) {
@@ -76,14 +90,11 @@ milliseconds read_request_timeout(const storage::Json& settings) {
 }
 
 milliseconds read_cache_duration(const storage::Json& settings) {
-    const std::optional<double> value = number_member(settings, kCacheDuration);
-    if (!value) {
-        return kDefaultCacheDuration;
-    }
-    if (!(*value > 0)) {
-        return milliseconds{0};
-    }
-    return capped_milliseconds(*value, kLongestCacheDuration);
+    return freshness_member(settings, kCacheDuration, kDefaultCacheDuration);
+}
+
+milliseconds read_torrent_blocklist_ttl(const storage::Json& settings) {
+    return freshness_member(settings, kTorrentBlocklistTtl, kDefaultTorrentBlocklistTtl);
 }
 
 std::optional<std::string> read_urlhaus_endpoint(const storage::Json& settings) {

@@ -28,10 +28,15 @@ PenaltySettings read_penalty_settings(const storage::Json& settings);
 // fraction counts as the next whole millisecond; capped at 10 minutes.
 std::chrono::milliseconds read_request_timeout(const storage::Json& settings);
 
-// CACHE_DURATION: how long an answer of an online service stays fresh, in
-// milliseconds. Absent or not a number: one hour; 0 or below: answers are
-// not kept. Capped at 30 days.
+// CACHE_DURATION: how long a fetched answer stays fresh, in milliseconds: the
+// malware-URL and phishing feeds' copies and the online services' answers.
+// Absent, not a number, 0 or below: one hour; a fraction counts as the next
+// whole millisecond; capped at 30 days.
 std::chrono::milliseconds read_cache_duration(const storage::Json& settings);
+
+// EXTERNAL_TORRENT_BLOCKLIST_TTL: how long a piracy blocklist's copy stays
+// fresh, by the same rule; one day otherwise.
+std::chrono::milliseconds read_torrent_blocklist_ttl(const storage::Json& settings);
 
 // URLHAUS_API: the URLhaus look-up endpoint the user configured, when it is
 // a non-empty text.

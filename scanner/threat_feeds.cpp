@@ -14,12 +14,81 @@ constexpr std::string_view kUserAgent = "Mozilla/5.0";
 // trickles its feed byte by byte, with room for the largest feed on a slow line.
 constexpr std::chrono::minutes kFeedDeadline{2};
 constexpr std::string_view kMask = "***";
+constexpr long kNotModified = 304;
 
 constexpr std::string_view kUnreserved =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 
 FeedDownload feed_failure(std::string error) {
-    return {std::nullopt, std::move(error)};
+    FeedDownload failure;
+    failure.error = std::move(error);
+    return failure;
+}
+
+FeedValidators validators_of(const net::HttpResponse& response) {
+    const auto headers = net::last_values_by_lower_name(response.headers);
+    FeedValidators validators;
+    if (const auto etag = headers.find("etag"); etag != headers.end()) {
+        validators.etag = etag->second;
+    }
+    if (const auto modified = headers.find("last-modified"); modified != headers.end()) {
+        validators.last_modified = modified->second;
+    }
+    return validators;
+}
+
+std::optional<int> hex_value(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return std::nullopt;
+}
+
+// The byte that "%XY" at `at` stands for, in either letter case.
+std::optional<char> percent_decoded_at(std::string_view text, std::size_t at) {
+    if (at + 2 >= text.size() || text[at] != '%') {
+        return std::nullopt;
+    }
+    const auto high = hex_value(text[at + 1]);
+    const auto low = hex_value(text[at + 2]);
+    if (!high || !low) {
+        return std::nullopt;
+    }
+    return static_cast<char>(*high << 4 | *low);
+}
+
+// The length of the text at `at` that spells `secret`, each of its bytes as
+// it is, percent-encoded, or a blank as "+"; nothing when it does not.
+std::optional<std::size_t> spelled_length(std::string_view text, std::size_t at,
+                                          std::string_view secret) {
+    if (secret.empty()) {
+        return 0;
+    }
+    if (at >= text.size()) {
+        return std::nullopt;
+    }
+    const char wanted = secret.front();
+    const std::string_view rest = secret.substr(1);
+    // A "%" or a "+" of the text may stand for itself or for another byte:
+    // both readings are tried, the longer first, so that nothing of an
+    // encoded key is left beside the mask.
+    if (percent_decoded_at(text, at) == wanted) {
+        if (const auto length = spelled_length(text, at + 3, rest)) {
+            return 3 + *length;
+        }
+    }
+    if (text[at] == wanted || (wanted == ' ' && text[at] == '+')) {
+        if (const auto length = spelled_length(text, at + 1, rest)) {
+            return 1 + *length;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string status_text(const net::HttpResponse& response) {
@@ -39,10 +108,8 @@ void replace_all(std::string& text, std::string_view part, std::string_view repl
 
 }  // namespace
 
-std::string url_encoded(std::string_view text, bool lower_case_hex) {
-    constexpr std::string_view upper_digits = "0123456789ABCDEF";
-    constexpr std::string_view lower_digits = "0123456789abcdef";
-    const std::string_view digits = lower_case_hex ? lower_digits : upper_digits;
+std::string url_encoded(std::string_view text) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
     std::string out;
     for (const char c : text) {
         if (kUnreserved.find(c) != std::string_view::npos) {
@@ -58,10 +125,16 @@ std::string url_encoded(std::string_view text, bool lower_case_hex) {
 }
 
 FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
-                           const FeedSource& source) {
+                           const FeedSource& source, const FeedValidators& validators) {
     net::HttpRequest request;
     request.url = location;
     request.headers = {{"User-Agent", std::string(kUserAgent)}};
+    if (!validators.etag.empty()) {
+        request.headers.push_back({"If-None-Match", validators.etag});
+    }
+    if (!validators.last_modified.empty()) {
+        request.headers.push_back({"If-Modified-Since", validators.last_modified});
+    }
     request.connect_timeout = source.timeout;
     request.wait_timeout = source.timeout;
     request.deadline = kFeedDeadline;
@@ -75,6 +148,15 @@ FeedDownload download_feed(const net::HttpClient& client, const std::string& loc
     if (response.too_many_redirects) {
         return feed_failure("too many redirects (last " + status_text(response) + ")");
     }
+    if (response.status == kNotModified && !validators.empty()) {
+        FeedDownload current;
+        current.not_modified = true;
+        current.validators = validators_of(response);
+        if (current.validators.empty()) {
+            current.validators = validators;
+        }
+        return current;
+    }
     if (!result.succeeded()) {
         return feed_failure(status_text(response));
     }
@@ -82,6 +164,7 @@ FeedDownload download_feed(const net::HttpClient& client, const std::string& loc
         return feed_failure("the feed is larger than " + std::to_string(kFeedSizeLimit >> 20) +
                             " MiB");
     }
+    FeedValidators answer_validators = validators_of(response);
     std::string text = std::move(response.body);
     if (source.format == FeedFormat::urlhaus_csv && is_zip_archive(text)) {
         UnzippedFile file = first_file_of_zip(text, kFeedSizeLimit);
@@ -93,7 +176,10 @@ FeedDownload download_feed(const net::HttpClient& client, const std::string& loc
     if (!text::is_valid_utf8(text)) {
         return feed_failure("the feed is not valid UTF-8 text");
     }
-    return {std::move(text), {}};
+    FeedDownload download;
+    download.text = std::move(text);
+    download.validators = std::move(answer_validators);
+    return download;
 }
 
 FeedEntries entries_of(FeedFormat format, std::string_view text) {
@@ -110,18 +196,26 @@ FeedEntries entries_of(FeedFormat format, std::string_view text) {
 
 std::string with_auth_key(std::string_view location_template, std::string_view key) {
     std::string location(location_template);
-    replace_all(location, kAuthKeyPlaceholder, url_encoded(key, false));
+    replace_all(location, kAuthKeyPlaceholder, url_encoded(key));
     return location;
 }
 
-std::string without_secret(std::string text, std::string_view secret) {
+std::string without_secret(std::string_view text, std::string_view secret) {
     if (secret.empty()) {
-        return text;
+        return std::string(text);
     }
-    replace_all(text, secret, kMask);
-    replace_all(text, url_encoded(secret, false), kMask);
-    replace_all(text, url_encoded(secret, true), kMask);
-    return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (const auto length = spelled_length(text, at, secret)) {
+            out += kMask;
+            at += *length;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
 }
 
 std::string_view feed_name(std::string_view location) {

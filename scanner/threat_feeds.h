@@ -31,19 +31,16 @@ inline constexpr std::string_view kAuthKeyPlaceholder = "{auth-key}";
 // HTTPS list of its kind:
 //
 //  #  feed                 default                                   format
-//  1  malware URLs         URLhaus, recent URLs (no key)             one URL per line, "#" comments
-//  1  ... with a key       URLhaus, recent-URL export under the key  CSV, its url column
+//  1  malware URLs         URLhaus, recent-URL export under the key  CSV, its url column
 //  2  phishing domains     Phishing.Database, active domains         one domain per line
 //  3  first piracy list    The Block List Project, torrent sites     hosts: "0.0.0.0 domain"
 //  4  second piracy list   The Block List Project, piracy sites      hosts: "0.0.0.0 domain"
 //  5  third piracy list    NextDNS, torrent websites                 one domain per line
 struct FeedTable {
-    FeedSource malware_urls{"https://urlhaus.abuse.ch/downloads/text_recent/",
-                            FeedFormat::listed_lines, std::chrono::seconds{10}};
-    // URLhaus serves its exports only under a personal abuse.ch Auth-Key.
-    FeedSource keyed_malware_urls{
-        "https://urlhaus-api.abuse.ch/v2/files/exports/{auth-key}/recent.csv",
-        FeedFormat::urlhaus_csv, std::chrono::seconds{10}};
+    // URLhaus serves its lists only under a personal abuse.ch Auth-Key: every
+    // download without one answers 410, so without a key it is not asked.
+    FeedSource malware_urls{"https://urlhaus-api.abuse.ch/v2/files/exports/{auth-key}/recent.csv",
+                            FeedFormat::urlhaus_csv, std::chrono::seconds{10}};
     FeedSource phishing_domains{"https://phish.co.za/latest/phishing-domains-ACTIVE.txt",
                                 FeedFormat::listed_lines, std::chrono::seconds{10}};
     // Also what EXTERNAL_TORRENT_BLOCKLIST_URL falls back to.
@@ -59,29 +56,44 @@ struct FeedTable {
 // The largest feed read; a longer one is a failure of that feed.
 inline constexpr std::size_t kFeedSizeLimit = std::size_t{64} << 20;
 
+// What a server gave to tell later whether its feed changed.
+struct FeedValidators {
+    std::string etag;
+    std::string last_modified;
+
+    bool empty() const { return etag.empty() && last_modified.empty(); }
+};
+
 struct FeedDownload {
     std::optional<std::string> text;  // the feed, valid UTF-8, unzipped when it came zipped
+    bool not_modified = false;        // 304: the copy the validators came from is current
+    FeedValidators validators;        // of the answer, with a text or not modified
     std::string error;                // the failure's own words otherwise
+
+    bool failed() const { return !text && !not_modified; }
 };
 
 // GETs `location` with the User-Agent "Mozilla/5.0" and the source's
-// time-out; anything but a whole UTF-8 body with a status from 200 to 299 is
-// a failure.
+// time-out, conditionally when `validators` holds any (If-None-Match,
+// If-Modified-Since). Anything but a whole UTF-8 body with a status from 200
+// to 299, or a 304 to a conditional request, is a failure.
 FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
-                           const FeedSource& source);
+                           const FeedSource& source, const FeedValidators& validators = {});
 
 // The entries of a downloaded feed by its format's line rules; views into `text`.
 FeedEntries entries_of(FeedFormat format, std::string_view text);
 
 // `text` percent-encoded: every byte outside the unreserved characters of
-// URLs (letters, digits, "-._~") as "%" and two hexadecimal digits.
-std::string url_encoded(std::string_view text, bool lower_case_hex);
+// URLs (letters, digits, "-._~") as "%" and two upper-case hexadecimal digits.
+std::string url_encoded(std::string_view text);
 
 // `location_template` with the key, URL-encoded, in place of kAuthKeyPlaceholder.
 std::string with_auth_key(std::string_view location_template, std::string_view key);
 
-// `text` with every occurrence of `secret`, as it is and URL-encoded, masked.
-std::string without_secret(std::string text, std::string_view secret);
+// `text`, which came from outside (an error, an address, a server's answer),
+// with every occurrence of `secret` masked: as it is, and with any of its
+// characters percent-encoded in either letter case, or a blank as "+".
+std::string without_secret(std::string_view text, std::string_view secret);
 
 // The part of a location after its last "/": the whole location without one.
 std::string_view feed_name(std::string_view location);

@@ -18,6 +18,7 @@
 #include "control_panel/api_key_fields.h"
 #include "control_panel/enterprise_json_parser.h"
 #include "net/testing/test_http_server.h"
+#include "scanner/feed_cache.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/reputation/reputation_cache.h"
 #include "scanner/scan_pipeline.h"
@@ -69,11 +70,33 @@ std::string percent_encoded(std::string_view text, bool lower_case, bool plus_fo
     return out;
 }
 
-// The forms in which a key could leak: as it is, and URL-encoded with upper-
-// or lower-case digits, blanks as %20 or as "+".
+// The key URL-encoded with the letter case of its hexadecimal digits
+// alternating, as in "%2b%2F".
+std::string mixed_case_encoded(std::string_view key) {
+    std::string out = percent_encoded(key, false, false);
+    bool lower = true;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '%' && i + 2 < out.size()) {
+            for (std::size_t digit = i + 1; digit <= i + 2; ++digit) {
+                if (lower && out[digit] >= 'A' && out[digit] <= 'F') {
+                    out[digit] = static_cast<char>(out[digit] - 'A' + 'a');
+                }
+            }
+            lower = !lower;
+        }
+    }
+    return out;
+}
+
+// The forms in which a key could leak: as it is, and URL-encoded with upper-,
+// lower- or mixed-case digits, blanks as %20 or as "+".
 std::vector<std::string> leaked_forms(std::string_view key) {
-    return {std::string(key), percent_encoded(key, false, false), percent_encoded(key, true, false),
-            percent_encoded(key, false, true), percent_encoded(key, true, true)};
+    return {std::string(key),
+            percent_encoded(key, false, false),
+            percent_encoded(key, true, false),
+            percent_encoded(key, false, true),
+            percent_encoded(key, true, true),
+            mixed_case_encoded(key)};
 }
 
 // Every text the test has seen, and where it came from.
@@ -191,6 +214,7 @@ class SecretCanary : public ::testing::Test {
     void scan_with_the_reputation_keys();
     void scan_against_services_that_quote_the_keys();
     void sync_with_the_urlhaus_key();
+    void sync_with_a_short_key();
 
     TemporaryFolder folder_;
     storage::DataPaths paths_ = storage::data_paths_in(folder_.path());
@@ -330,6 +354,9 @@ void SecretCanary::sync_with_the_urlhaus_key() {
         }
         switch (this_answer) {
             case 0:
+                // Validators that quote the key, which the feed cache would keep.
+                response.set_header("ETag", "\"" + mixed_case_encoded(kUrlhausCanary) + "\"");
+                response.set_header("Last-Modified", std::string(kUrlhausCanary));
                 response.set_content("id,dateadded,url\n1,2026-01-01,http://malware.test/a.exe\n",
                                      "text/csv");
                 break;
@@ -352,13 +379,16 @@ void SecretCanary::sync_with_the_urlhaus_key() {
     feeds.start();
 
     scanner::OsintFeedOptions options;
-    options.feeds.keyed_malware_urls.location =
+    options.feeds.malware_urls.location =
         feeds.url("/v2/files/exports/") + std::string(scanner::kAuthKeyPlaceholder) + "/recent.csv";
     options.feeds.phishing_domains.location = feeds.url("/phishing.txt");
     options.feeds.first_piracy.location = feeds.url("/first.txt");
     options.feeds.second_piracy.location = feeds.url("/second.txt");
     options.feeds.third_piracy.location = feeds.url("/third.txt");
     options.urlhaus_auth_key = scanner::stored_urlhaus_auth_key;
+    // Every turn asks the keyed feed again, and keeps what it got in the cache.
+    options.cache_folder = scanner::feed_cache_folder_in(folder_.path());
+    options.refresh = scanner::FeedRefresh::always;
 
     constexpr int kAnswers = 5;
     for (int turn = 0; turn < kAnswers; ++turn) {
@@ -374,17 +404,60 @@ void SecretCanary::sync_with_the_urlhaus_key() {
         for (const std::string& line : lines) {
             witness_.saw("sync log", line);
         }
-        EXPECT_EQ(db.is_ready, turn == 0) << lines.back();
+        // From the second turn on, the copy of the first keeps the store ready.
+        EXPECT_TRUE(db.is_ready) << lines.back();
     }
 
-    // The key did reach the feed, URL-encoded in the path asked for.
+    // The key did reach the feed, URL-encoded in the path asked for, on every turn.
     const std::string keyed_path =
         "/v2/files/exports/" + percent_encoded(kUrlhausCanary, false, false) + "/recent.csv";
-    EXPECT_THAT(requested, ::testing::Contains(keyed_path));
+    EXPECT_EQ(std::count(requested.begin(), requested.end(), keyed_path), kAnswers);
     witness_process_arguments(witness_);
 }
 
-// One case for both: the keys live in the suite's one namespace of the
+// A key of one letter: the masking reaches only what the server said, never
+// the suite's own words around it.
+void SecretCanary::sync_with_a_short_key() {
+    ASSERT_TRUE(store_.write(storage::kUrlhausAuthKey, "e").done);
+    int status = 200;
+    TestHttpServer feeds;
+    feeds.routes().Get(".*",
+                       [&status](const httplib::Request& request, httplib::Response& response) {
+                           if (request.path == "/v2/recent.csv") {
+                               response.status = status;
+                           } else if (request.path == "/phishing.txt") {
+                               response.status = 503;
+                           }
+                       });
+    feeds.start();
+    scanner::OsintFeedOptions options;
+    options.feeds.malware_urls.location = feeds.url("/v2/recent.csv");
+    options.feeds.phishing_domains.location = feeds.url("/phishing.txt");
+    options.feeds.first_piracy.location = feeds.url("/first.txt");
+    options.feeds.second_piracy.location = feeds.url("/second.txt");
+    options.feeds.third_piracy.location = feeds.url("/third.txt");
+    options.urlhaus_auth_key = scanner::stored_urlhaus_auth_key;
+    const std::string start =
+        "[OSINT] Inizializzazione Sync Database Globali (URLHaus, PhishTank, Anti-Piracy)...";
+
+    std::vector<std::string> lines;
+    const auto sync = [&] {
+        lines.clear();
+        scanner::OSINTIntelligenceDB db(storage::Json::object(), options);
+        db.sync_databases([&lines](const std::string& line) { lines.push_back(line); });
+    };
+    sync();
+    EXPECT_THAT(lines,
+                ::testing::ElementsAre(
+                    start, "[OSINT] Phishing Feed non raggiungibile, uso fallback.",
+                    "[OSINT] Deep Sync completato. 0 malware, 0 phishing, 0 nodi pirata/torrent."));
+    status = 403;
+    sync();
+    EXPECT_THAT(lines, ::testing::ElementsAre(
+                           start, "[OSINT] Fallimento parziale sync DB: HTTP 403 Forbidd***n"));
+}
+
+// One case for all: the keys live in the suite's one namespace of the
 // shared keyring, where a second case running alongside would change them.
 TEST_F(SecretCanary, NoLineReportDocumentOrArgumentHoldsAKey) {
     scan_with_the_reputation_keys();
@@ -392,6 +465,9 @@ TEST_F(SecretCanary, NoLineReportDocumentOrArgumentHoldsAKey) {
     sync_with_the_urlhaus_key();
     witness_folder(witness_, folder_.path());
     witness_.expect_no_key();
+    EXPECT_TRUE(std::filesystem::is_directory(scanner::feed_cache_folder_in(folder_.path())));
+
+    sync_with_a_short_key();
 }
 
 }  // namespace

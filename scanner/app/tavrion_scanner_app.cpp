@@ -162,7 +162,8 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
     osint_db_ = std::make_shared<OSINTIntelligenceDB>(
         settings, OsintFeedOptions{.feeds = options_.feeds,
                                    .http = options_.http,
-                                   .urlhaus_auth_key = options_.urlhaus_auth_key});
+                                   .urlhaus_auth_key = options_.urlhaus_auth_key,
+                                   .cache_folder = feed_cache_folder_in(paths_.folder)});
     configuration_ = std::make_shared<ScanConfiguration>(std::move(settings), std::move(blacklist));
 
     window_->setStyleSheet(scanner_style_sheet());
@@ -181,9 +182,11 @@ TavrionScannerApp::~TavrionScannerApp() {
     handoff_->close();
 }
 
-// Once per run, while the user can already work: the thread is detached, so it
-// never keeps the program from ending, and main's abort flag in the feed
-// options ends a download in progress.
+// Once per run, while the user can already work: the sync first loads the
+// cached copies, which makes the store ready in a fraction of a second, and
+// logs the age of each. The thread is detached, so it never keeps the program
+// from ending, and main's abort flag in the feed options ends a download in
+// progress.
 void TavrionScannerApp::start_feed_sync() {
     try {
         std::thread([osint_db = osint_db_, log = worker_log()] {

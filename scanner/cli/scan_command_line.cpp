@@ -44,7 +44,8 @@ void add_input_lines(std::istream& input, std::vector<std::string>& urls) {
 }  // namespace
 
 std::string usage_text() {
-    return "Uso: tavrion_scan [--json] [--no-feeds] [--jobs N] URL...\n"
+    return "Uso: tavrion_scan [--json] [--no-feeds | --offline | --refresh-feeds] [--jobs N] "
+           "URL...\n"
            "\n"
            "Analizza ogni URL con la stessa pipeline dello scanner desktop, con le impostazioni,\n"
            "la blacklist e le chiavi della cartella dati dell'utente.\n"
@@ -54,6 +55,12 @@ std::string usage_text() {
            "  --json      una riga JSON per URL sullo standard output (url, ending, score,\n"
            "              verdict, findings, report) invece del riepilogo leggibile\n"
            "  --no-feeds  non sincronizza i feed di threat intelligence prima delle analisi\n"
+           "  --offline   usa solo le copie dei feed nella cache della cartella dati, senza\n"
+           "              alcun download\n"
+           "  --refresh-feeds\n"
+           "              scarica di nuovo ogni feed, qualunque sia l'età della sua copia in\n"
+           "              cache (senza opzioni: solo i feed più vecchi di CACHE_DURATION o\n"
+           "              EXTERNAL_TORRENT_BLOCKLIST_TTL)\n"
            "  --jobs N    analizza fino a N URL in parallelo (1-64, predefinito 1); ogni riga\n"
            "              del log porta allora la posizione del suo URL\n"
            "  --help      mostra questo aiuto\n"
@@ -77,6 +84,10 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std:
             command.json = true;
         } else if (!options_ended && argument == "--no-feeds") {
             command.no_feeds = true;
+        } else if (!options_ended && argument == "--offline") {
+            command.offline = true;
+        } else if (!options_ended && argument == "--refresh-feeds") {
+            command.refresh_feeds = true;
         } else if (!options_ended && (argument == "--jobs" || argument.starts_with("--jobs="))) {
             std::string_view value;
             if (argument == "--jobs") {
@@ -107,6 +118,9 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std:
             }
             command.urls.push_back(std::move(url));
         }
+    }
+    if (command.no_feeds + command.offline + command.refresh_feeds > 1) {
+        return usage_error("--no-feeds, --offline e --refresh-feeds si escludono a vicenda.");
     }
     if (command.urls.empty()) {
         return usage_error(input_read ? "Nessun URL sullo standard input."

@@ -11,6 +11,8 @@ namespace tavrion::scanner::cli {
 struct ScanCommand {
     bool json = false;              // one JSON object per line instead of the summary
     bool no_feeds = false;          // skip the feed sync
+    bool offline = false;           // the feed sync reads the cached copies only
+    bool refresh_feeds = false;     // the feed sync downloads every feed, whatever its age
     int jobs = 1;                   // scans run at the same time
     std::vector<std::string> urls;  // trimmed, in the order given
 };

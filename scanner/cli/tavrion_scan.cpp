@@ -16,6 +16,7 @@
 #include "scanner/cli/scan_command_line.h"
 #include "scanner/cli/scan_outcome.h"
 #include "scanner/cli/terminal_text.h"
+#include "scanner/feed_cache.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
@@ -93,14 +94,24 @@ storage::Json read_document(const std::filesystem::path& path, const storage::Js
     return document.type() == empty.type() ? document : empty;
 }
 
+scanner::FeedRefresh feed_refresh_for(const ScanCommand& command) {
+    if (command.offline) {
+        return scanner::FeedRefresh::never;
+    }
+    return command.refresh_feeds ? scanner::FeedRefresh::always : scanner::FeedRefresh::when_stale;
+}
+
 int run(const ScanCommand& command) {
     const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
     const storage::Json settings = read_document(paths.settings_file, storage::Json::object());
     const scanner::ScanConfiguration configuration(
         settings, read_document(paths.blacklist_file, storage::Json::array()));
     scanner::OSINTIntelligenceDB osint_db(
-        settings,
-        {.feeds = {}, .http = {}, .urlhaus_auth_key = scanner::stored_urlhaus_auth_key});
+        settings, {.feeds = {},
+                   .http = {},
+                   .urlhaus_auth_key = scanner::stored_urlhaus_auth_key,
+                   .cache_folder = scanner::feed_cache_folder_in(paths.folder),
+                   .refresh = feed_refresh_for(command)});
 
     // The sets are filled before any scan starts.
     ErrorStream errors;

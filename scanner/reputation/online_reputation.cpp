@@ -94,9 +94,7 @@ class ServiceCheck {
                 break;
         }
         context_.log(api_line(service_, "Eseguito"));
-        if (cache_duration_.count() > 0) {
-            context_.cache.remember(service_.id, url, answer);
-        }
+        context_.cache.remember(service_.id, url, answer);
         return take(answer, penalty, tally);
     }
 

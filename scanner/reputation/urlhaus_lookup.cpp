@@ -45,7 +45,7 @@ ReputationAnswer UrlhausLookup::look_up(const std::string& url, const ApiKey& ke
     request.method = net::Method::post;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                        {"Auth-Key", std::string(key.text())}};
-    request.post_body = "url=" + url_encoded(url, false);
+    request.post_body = "url=" + url_encoded(url);
     return read_urlhaus_reply(call_service(client_, std::move(request), timeout, kBodyCap, key));
 }
 

@@ -459,6 +459,7 @@ OsintFeedOptions feeds_at(std::string malware_location) {
     options.feeds.first_piracy.location = nowhere + "first.txt";
     options.feeds.second_piracy.location = nowhere + "second.txt";
     options.feeds.third_piracy.location = nowhere + "third.txt";
+    options.urlhaus_auth_key = [] { return std::string("test-key"); };
     return options;
 }
 

@@ -69,7 +69,9 @@ class SyncedScan : public ::testing::Test {
                 response.set_content(reply == bodies_.end() ? "" : reply->second, "text/plain");
             });
         feeds_.start();
-        options_.feeds.malware_urls.location = feeds_.url("/malware");
+        options_.feeds.malware_urls = {feeds_.url("/malware"), FeedFormat::listed_lines,
+                                       std::chrono::seconds(10)};
+        options_.urlhaus_auth_key = [] { return std::string("test-key"); };
         options_.feeds.phishing_domains.location = feeds_.url("/phishing");
         options_.feeds.first_piracy.location = feeds_.url("/first");
         options_.feeds.second_piracy.location = feeds_.url("/second");

@@ -37,13 +37,20 @@ TEST(ScanCommandLine, OptionsAndUrlsInOrder) {
     EXPECT_FALSE(defaults.no_feeds);
     EXPECT_EQ(defaults.jobs, 2);
     EXPECT_THAT(defaults.urls, ElementsAre("--odd-but-a-url"));
+    EXPECT_FALSE(defaults.offline);
+    EXPECT_FALSE(defaults.refresh_feeds);
+
+    EXPECT_TRUE(std::get<ScanCommand>(parse({"--offline", "a.example"})).offline);
+    EXPECT_TRUE(std::get<ScanCommand>(parse({"a.example", "--refresh-feeds"})).refresh_feeds);
 }
 
 TEST(ScanCommandLine, HelpWinsOverEverythingElse) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"x.example", "--help"})));
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-h"})));
-    EXPECT_THAT(usage_text(),
-                StartsWith("Uso: tavrion_scan [--json] [--no-feeds] [--jobs N] URL..."));
+    EXPECT_THAT(usage_text(), StartsWith("Uso: tavrion_scan [--json] [--no-feeds | --offline | "
+                                         "--refresh-feeds] [--jobs N] URL..."));
+    EXPECT_THAT(usage_text(), HasSubstr("  --offline   usa solo le copie dei feed nella cache"));
+    EXPECT_THAT(usage_text(), HasSubstr("  --refresh-feeds\n"));
 }
 
 TEST(ScanCommandLine, UsageErrors) {
@@ -62,6 +69,10 @@ TEST(ScanCommandLine, UsageErrors) {
         {{"--jobs", "65", "a.example"}, "", "non '65'"},
         {{"--jobs=2x", "a.example"}, "", "non '2x'"},
         {{"--verbose", "a.example"}, "", "Opzione sconosciuta: --verbose"},
+        {{"--offline", "--refresh-feeds", "a.example"},
+         "",
+         "--no-feeds, --offline e --refresh-feeds si escludono a vicenda."},
+        {{"--no-feeds", "--offline", "a.example"}, "", "si escludono a vicenda"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -145,8 +156,12 @@ TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {
     const Case cases[] = {
         {"riga 1\n\triga è 2", "riga 1\n\triga è 2"},
         {"evil\x1b[2J.example", "evil\\x1b[2J.example"},
-        {"a\rb\x07" "c\x7f", "a\\x0db\\x07c\\x7f"},
-        {"csi\xc2\x9b" "31m", "csi\\u009b31m"},
+        {"a\rb\x07"
+         "c\x7f",
+         "a\\x0db\\x07c\\x7f"},
+        {"csi\xc2\x9b"
+         "31m",
+         "csi\\u009b31m"},
         {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},
         {"lone lead \xc2", "lone lead \xc2"},
     };

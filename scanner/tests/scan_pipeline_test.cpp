@@ -618,7 +618,9 @@ TEST_F(OnlineReputationScan, AnswersAreRememberedForTheCacheDuration) {
                 Contains("[INFO] Controllo via VirusTotal API: Risposta in Cache"));
     EXPECT_THAT(recorder_.findings, Contains(Finding{std::string(kVirusTotalFinding), "-100"}));
 
-    configure(R"({"CACHE_DURATION": 0})");
+    // One millisecond is over before the next scan asks again; 0 would mean
+    // the default hour.
+    configure(R"({"CACHE_DURATION": 1})");
     scan(url);
     scan(url);
     EXPECT_EQ(services_.request_count(), 9u);

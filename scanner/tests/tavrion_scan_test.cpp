@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/testing/test_http_server.h"
+#include "scanner/feed_cache.h"
 #include "storage/json_document.h"
 #include "storage/tests/temporary_folder.h"
 
@@ -238,7 +239,32 @@ TEST_F(TavrionScan, UsageErrorsAndHelp) {
 
     const ProgramRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_THAT(help.out, StartsWith("Uso: tavrion_scan [--json] [--no-feeds] [--jobs N] URL..."));
+    EXPECT_THAT(help.out, StartsWith("Uso: tavrion_scan [--json] [--no-feeds | --offline | "
+                                     "--refresh-feeds] [--jobs N] URL..."));
+}
+
+// Offline, the feed sync reads the copies in the data folder's cache and asks
+// no server: the built-in feed addresses are never contacted.
+TEST_F(TavrionScan, OfflineScansAgainstTheCachedCopiesOnly) {
+    const std::string url = server_.url("/");
+    const FeedCache cache(feed_cache_folder_in(data_folder()));
+    ASSERT_EQ(cache.write("urlhaus_malware_urls",
+                          {FeedTable{}.malware_urls.location, {}, FeedClock::now(), url + "\n"}),
+              "");
+    const ProgramRun result = run({"--json", "--offline", url});
+    EXPECT_EQ(result.status, 1) << result.err;
+    const auto err = lines_of(result.err);
+    EXPECT_THAT(err, Contains("> [OSINT] Cache malware URL (URLhaus): 1 voce, dati di meno di un "
+                              "minuto fa."));
+    EXPECT_THAT(err, Contains("> [OSINT] Modalità offline: uso solo le copie in cache, nessun "
+                              "download."));
+    EXPECT_THAT(err, Contains("> [OSINT] Deep Sync completato. 1 malware, 0 phishing, 0 nodi "
+                              "pirata/torrent."));
+    const auto out = lines_of(result.out);
+    ASSERT_EQ(out.size(), 1u) << result.out;
+    EXPECT_THAT(
+        storage::Json::parse(out[0])["findings"],
+        Contains(storage::Json::parse(R"({"name": "OSINT Threat Intel", "impact": "-MAX"})")));
 }
 
 }  // namespace

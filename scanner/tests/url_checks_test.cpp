@@ -418,11 +418,10 @@ TEST(PenaltySettings, RequestTimeoutAndCacheDuration) {
     const Case cases[] = {
         {"absent", nullptr, milliseconds{5'000}, milliseconds{3'600'000}},
         {"a choice of the panel", "2000", milliseconds{2'000}, milliseconds{2'000}},
-        {"0: no time-out means the default; no cache means none", "0", milliseconds{5'000},
-         milliseconds{0}},
+        {"0 means the default for both", "0", milliseconds{5'000}, milliseconds{3'600'000}},
         {"typed with a blank, stored as a string", "\" 2000\"", milliseconds{5'000},
          milliseconds{3'600'000}},
-        {"negative", "-5", milliseconds{5'000}, milliseconds{0}},
+        {"negative", "-5", milliseconds{5'000}, milliseconds{3'600'000}},
         {"a fraction rounds up", "1.2", milliseconds{2}, milliseconds{2}},
         {"beyond any sense is capped", "1e300", milliseconds{600'000},
          milliseconds{30LL * 24 * 3'600'000}},

@@ -12,6 +12,7 @@
 #include "net/testing/test_http_server.h"
 #include "scanner/app/tavrion_scanner_app.h"
 #include "scanner/app/tests/window_test_support.h"
+#include "scanner/feed_cache.h"
 #include "storage/data_folder.h"
 #include "storage/tests/temporary_folder.h"
 
@@ -28,39 +29,56 @@ constexpr const char* kStartLine =
 constexpr const char* kCompletionLine =
     "> [OSINT] Deep Sync completato. 1 malware, 1 phishing, 3 nodi pirata/torrent.\n";
 
-TEST(ScannerWindowFeedSync, LogsTheSyncWhileTheUserScans) {
-    // The malware feed is held until the test lets it go, so that the sync
-    // is still running when the user starts a scan.
-    TestHttpServer feeds;
-    std::mutex lock;
-    bool released = false;
-    feeds.routes().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
-        if (request.path == "/malware") {
-            while (true) {
-                {
-                    const std::lock_guard guard(lock);
-                    if (released) {
-                        break;
+// Feeds that answer every request only once the test lets them go, so that
+// the sync is still downloading while the user works.
+class HeldFeeds {
+  public:
+    HeldFeeds() {
+        server_.routes().Get(
+            ".*", [this](const httplib::Request& request, httplib::Response& response) {
+                while (!is_released()) {
+                    if (!server_.pause(std::chrono::milliseconds(20))) {
+                        return;
                     }
                 }
-                if (!feeds.pause(std::chrono::milliseconds(20))) {
-                    return;
-                }
-            }
-        }
-        response.set_content("0.0.0.0 entry" + request.path + ".test\n", "text/plain");
-    });
-    feeds.start();
+                response.set_content("0.0.0.0 entry" + request.path + ".test\n", "text/plain");
+            });
+        server_.start();
+    }
 
+    // Every feed served here, feed 1 as a plain list under a test key.
+    void serve_to(ScannerAppOptions& options) const {
+        options.feeds.malware_urls = {server_.url("/malware"), FeedFormat::listed_lines,
+                                      std::chrono::minutes(1)};
+        options.feeds.phishing_domains.location = server_.url("/phishing");
+        options.feeds.phishing_domains.timeout = std::chrono::minutes(1);
+        options.feeds.first_piracy.location = server_.url("/first");
+        options.feeds.second_piracy.location = server_.url("/second");
+        options.feeds.third_piracy.location = server_.url("/third");
+        options.urlhaus_auth_key = [] { return std::string("test-key"); };
+    }
+
+    void release() {
+        const std::lock_guard guard(lock_);
+        released_ = true;
+    }
+
+  private:
+    bool is_released() {
+        const std::lock_guard guard(lock_);
+        return released_;
+    }
+
+    TestHttpServer server_;
+    std::mutex lock_;
+    bool released_ = false;
+};
+
+TEST(ScannerWindowFeedSync, LogsTheSyncWhileTheUserScans) {
+    HeldFeeds feeds;
     TemporaryFolder data;
     ScannerAppOptions options;
-    options.feeds.malware_urls.location = feeds.url("/malware");
-    options.feeds.malware_urls.timeout = std::chrono::minutes(1);
-    options.feeds.phishing_domains.location = feeds.url("/phishing");
-    options.feeds.first_piracy.location = feeds.url("/first");
-    options.feeds.second_piracy.location = feeds.url("/second");
-    options.feeds.third_piracy.location = feeds.url("/third");
-    options.urlhaus_auth_key = [] { return std::string(); };
+    feeds.serve_to(options);
     std::vector<std::string> scanned;
     options.run_scan = [&scanned](const std::string& url, const ScanSink&) {
         scanned.push_back(url);
@@ -81,11 +99,57 @@ TEST(ScannerWindowFeedSync, LogsTheSyncWhileTheUserScans) {
     EXPECT_EQ(scanned, std::vector<std::string>{"example.com"});
     EXPECT_TRUE(app.scan_running());
 
-    {
-        const std::lock_guard guard(lock);
-        released = true;
-    }
+    feeds.release();
     EXPECT_TRUE(process_events_until([&] { return log_shows(kCompletionLine); }));
+}
+
+// The copies of the last run make the window ready at once: a scan started
+// while every download is still held finds the cached malware URL.
+TEST(ScannerWindowFeedSync, AScanFindsACachedEntryBeforeAnyDownloadEnds) {
+    TestHttpServer target;
+    target.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><body>Privacy Policy</body></html>", "text/html");
+    });
+    target.start();
+    const std::string listed = target.url("/");
+
+    HeldFeeds feeds;
+    TemporaryFolder data;
+    ScannerAppOptions options;
+    feeds.serve_to(options);
+    const FeedCache cache(feed_cache_folder_in(data.path()));
+    // Fresh, so that it is not asked for again.
+    const auto fetched_at = FeedClock::now() - std::chrono::minutes(10);
+    ASSERT_EQ(cache.write("urlhaus_malware_urls",
+                          {options.feeds.malware_urls.location, {}, fetched_at, listed + "\n"}),
+              "");
+    options.present_message = [](QWidget&, const desktop::Message&) {};
+    TavrionScannerApp app(storage::data_paths_in(data.path()), std::move(options));
+    auto& log = *app.window().findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
+    const auto log_shows = [&log](const char* line) {
+        return log.toPlainText().contains(QString::fromUtf8(line));
+    };
+
+    EXPECT_TRUE(process_events_until([&] {
+        return log_shows("> [OSINT] Cache malware URL (URLhaus): 1 voce, dati di 10 minuti fa.\n");
+    }));
+    app.window()
+        .findChild<QLineEdit*>(QStringLiteral("url_entry"))
+        ->setText(QString::fromStdString(listed));
+    QTest::mouseClick(app.window().findChild<QPushButton*>(QStringLiteral("scan_btn")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(process_events_until([&] { return !app.scan_running(); }));
+    EXPECT_TRUE(
+        log_shows("> [CRITICAL] L'infrastruttura è referenziata nelle BLACKLIST GLOBALI "
+                  "Live (URLHaus/PhishTank). Minaccia Attiva.\n"));
+    EXPECT_FALSE(log_shows("Deep Sync completato"));
+
+    feeds.release();
+    EXPECT_TRUE(process_events_until([&] {
+        return log_shows(
+            "> [OSINT] Deep Sync completato. 1 malware, 1 phishing, 3 nodi "
+            "pirata/torrent.\n");
+    }));
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+#include "scanner/feed_cache.h"
+
+#include <array>
+#include <fstream>
+#include <openssl/evp.h>
+#include <system_error>
+
+#include "storage/data_folder.h"
+#include "storage/json_document.h"
+#include "storage/platform.h"
+#include "text/json_text_writer.h"
+
+namespace tavrion::scanner {
+namespace {
+
+constexpr std::string_view kFileSuffix = ".feed";
+constexpr std::string_view kFormatLine = "tavrion-feed-copy 1\n";
+// The JSON line ahead of the entries is a few hundred bytes; this bounds it
+// for any address and validators a server could send.
+constexpr std::size_t kLongestHeader = std::size_t{64} << 10;
+
+constexpr const char* kAddress = "address";
+constexpr const char* kEtag = "etag";
+constexpr const char* kLastModified = "last_modified";
+constexpr const char* kFetchedAt = "fetched_at_ms";
+constexpr const char* kEntryCount = "entries";
+constexpr const char* kBytes = "bytes";
+constexpr const char* kSha256 = "sha256";
+
+// The reasons a copy is not used, as the log gives them.
+constexpr std::string_view kUnreadable = "file illeggibile";
+constexpr std::string_view kDamaged = "file danneggiato";
+constexpr std::string_view kTruncated = "file troncato";
+constexpr std::string_view kForeign = "copia di un altro indirizzo";
+constexpr std::string_view kTooLarge = "oltre il limite di 64 MiB";
+
+std::string sha256_hex(std::string_view bytes) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
+        1) {
+        return {};
+    }
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+// The file's `size` bytes, read in one call: a copy is tens of megabytes.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::uintmax_t size) {
+    std::ifstream stream(path, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
+        stream.peek() != std::char_traits<char>::eof()) {
+        return std::nullopt;  // unreadable, or changed while read
+    }
+    return bytes;
+}
+
+std::size_t line_count(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        count += c == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
+const std::string* string_member(const storage::Json& header, const char* name) {
+    const auto member = header.find(name);
+    return member != header.end() && member->is_string() ? &member->get_ref<const std::string&>()
+                                                         : nullptr;
+}
+
+std::optional<std::uint64_t> count_member(const storage::Json& header, const char* name) {
+    const auto member = header.find(name);
+    if (member == header.end() || !member->is_number_unsigned()) {
+        return std::nullopt;
+    }
+    return member->get<std::uint64_t>();
+}
+
+CacheRead unusable(std::string_view problem) {
+    return {std::nullopt, std::string(problem)};
+}
+
+// The copy in `bytes`, checked from its first line to its last byte.
+CacheRead parse_copy(std::string_view bytes, std::string_view address) {
+    if (!bytes.starts_with(kFormatLine)) {
+        return unusable(kFormatLine.starts_with(bytes) ? kTruncated : kDamaged);
+    }
+    bytes.remove_prefix(kFormatLine.size());
+    const std::size_t header_end = bytes.find('\n');
+    if (header_end == std::string_view::npos) {
+        return unusable(bytes.size() < kLongestHeader ? kTruncated : kDamaged);
+    }
+    const std::optional<storage::Json> header =
+        storage::parse_document(bytes.substr(0, header_end));
+    if (!header || !header->is_object()) {
+        return unusable(kDamaged);
+    }
+    const std::string* stored_address = string_member(*header, kAddress);
+    const std::string* etag = string_member(*header, kEtag);
+    const std::string* last_modified = string_member(*header, kLastModified);
+    const std::string* checksum = string_member(*header, kSha256);
+    const auto fetched_at = count_member(*header, kFetchedAt);
+    const auto entry_count = count_member(*header, kEntryCount);
+    const auto size = count_member(*header, kBytes);
+    if (stored_address == nullptr || etag == nullptr || last_modified == nullptr ||
+        checksum == nullptr || !fetched_at || !entry_count || !size) {
+        return unusable(kDamaged);
+    }
+    if (*stored_address != address) {
+        return unusable(kForeign);
+    }
+    const std::string_view entries = bytes.substr(header_end + 1);
+    if (entries.size() != *size) {
+        return unusable(entries.size() < *size ? kTruncated : kDamaged);
+    }
+    if (sha256_hex(entries) != *checksum || line_count(entries) != *entry_count ||
+        (!entries.empty() && !entries.ends_with('\n'))) {
+        return unusable(kDamaged);
+    }
+    FeedCopy copy;
+    copy.address = *stored_address;
+    copy.validators = {*etag, *last_modified};
+    copy.fetched_at = FeedClock::time_point(std::chrono::milliseconds(*fetched_at));
+    copy.entries = std::string(entries);
+    return {std::move(copy), {}};
+}
+
+}  // namespace
+
+FeedCache::FeedCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path FeedCache::file_of(std::string_view name) const {
+    return folder_ / (std::string(name) + std::string(kFileSuffix));
+}
+
+CacheRead FeedCache::read(std::string_view name, std::string_view address) const {
+    const std::filesystem::path path = file_of(name);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return {};
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return unusable(kUnreadable);
+    }
+    if (size > kFeedSizeLimit + kFormatLine.size() + kLongestHeader) {
+        return unusable(kTooLarge);
+    }
+    const std::optional<std::string> bytes = read_file(path, size);
+    if (!bytes) {
+        return unusable(kUnreadable);
+    }
+    return parse_copy(*bytes, address);
+}
+
+std::string FeedCache::write(std::string_view name, const FeedCopy& copy) const {
+    const storage::FolderOutcome folder = storage::ensure_folder(folder_);
+    if (!folder.created) {
+        return folder.error;
+    }
+    const auto fetched_at =
+        std::chrono::duration_cast<std::chrono::milliseconds>(copy.fetched_at.time_since_epoch());
+    storage::Json header = storage::Json::object();
+    header[kAddress] = copy.address;
+    header[kEtag] = copy.validators.etag;
+    header[kLastModified] = copy.validators.last_modified;
+    header[kFetchedAt] = static_cast<std::uint64_t>(std::max<std::int64_t>(fetched_at.count(), 0));
+    header[kEntryCount] = static_cast<std::uint64_t>(line_count(copy.entries));
+    header[kBytes] = static_cast<std::uint64_t>(copy.entries.size());
+    header[kSha256] = sha256_hex(copy.entries);
+
+    std::string bytes(kFormatLine);
+    bytes += text::write_json_text(header, text::kSingleLineStyle);
+    bytes += '\n';
+    bytes += copy.entries;
+    return storage::platform::replace_file_atomically(file_of(name), bytes);
+}
+
+std::string copy_text_of(const FeedEntries& entries) {
+    std::string text;
+    text.reserve(entries.characters() + entries.entries().size());
+    for (const std::string_view entry : entries.entries()) {
+        text += entry;
+        text += '\n';
+    }
+    return text;
+}
+
+FeedEntries entries_of_copy(std::string_view text) {
+    FeedEntries entries;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            entries.add_view(text.substr(start));
+            break;
+        }
+        entries.add_view(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+}  // namespace tavrion::scanner
