@@ -2,23 +2,35 @@
 // of the same work:
 // - "HostsFeed": parsing a 1,000,000-line hosts-style blocklist and adding it
 //   to a set, against lines copied into an std::unordered_set<std::string>.
+//   Goal: at most 250 ns per line.
+// - "WarmCache": a start with the feed cache of real size (63,000 malware
+//   URLs, 480,000 phishing domains, 20,000 piracy domains) until the store is
+//   ready for scans, against reading plain copies line by line into
+//   std::unordered_set<std::string>. Goals: at most 150 ms wall, and at most
+//   64 bytes of heap per entry beyond its characters.
 // - "PiracyMatch/N": the piracy match of one domain against N entries, against
 //   the full pass over the set. Goals: at 1,000,000 entries at most three
 //   times the cost at 10, and at least 10,000 times below the full pass.
 // The counters report the heap each set takes beyond the entries' characters.
 #include <benchmark/benchmark.h>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
 #include "scanner/compact_string_set.h"
+#include "scanner/feed_cache.h"
 #include "scanner/feed_lines.h"
+#include "scanner/osint_intelligence_db.h"
 #include "scanner/piracy_match.h"
+#include "storage/tests/temporary_folder.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -211,6 +223,118 @@ void PiracyMatch_Naive(benchmark::State& state) {
     report_heap(state, count, sets.naive_bytes_per_entry);
 }
 BENCHMARK(PiracyMatch_Naive)->Arg(10)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// The feed cache at real sizes, written once: the store's copies, and the same
+// entries as plain text files for the naive form.
+constexpr std::size_t kCachedUrls = 63'000;
+constexpr std::size_t kCachedPhishing = 480'000;
+constexpr std::size_t kCachedPiracy = 20'000;
+
+struct WarmCache {
+    tavrion::storage::testing::TemporaryFolder folder;
+    tavrion::scanner::FeedTable feeds;
+    std::vector<std::filesystem::path> plain_files;
+    std::size_t entries = 0;
+    std::size_t characters = 0;
+};
+
+std::vector<std::string> malware_urls(std::size_t count) {
+    std::vector<std::string> urls;
+    urls.reserve(count);
+    for (const std::string& host : blocklist_domains(count, 4)) {
+        urls.push_back("http://" + tavrion::text::to_lower(host) + "/bins/" +
+                       std::to_string(urls.size() * 7919 % 100'000) + ".exe");
+    }
+    return urls;
+}
+
+std::vector<std::string> lower_domains(std::size_t count, unsigned seed) {
+    std::vector<std::string> domains = blocklist_domains(count, seed);
+    for (std::string& domain : domains) {
+        domain = tavrion::text::to_lower(domain);
+    }
+    return domains;
+}
+
+const WarmCache& warm_cache() {
+    static const auto cache = [] {
+        auto built = std::make_unique<WarmCache>();
+        const tavrion::scanner::FeedCache copies(built->folder.path() / "feed_cache");
+        const auto now = tavrion::scanner::FeedClock::now();
+        const std::vector<std::tuple<const char*, std::string, std::vector<std::string>>> feeds{
+            {"urlhaus_malware_urls", built->feeds.malware_urls.location, malware_urls(kCachedUrls)},
+            {"phishing_domains", built->feeds.phishing_domains.location,
+             lower_domains(kCachedPhishing, 5)},
+            {"piracy_1", built->feeds.first_piracy.location, lower_domains(kCachedPiracy, 6)},
+        };
+        for (const auto& [name, address, entries] : feeds) {
+            std::string text;
+            for (const std::string& entry : entries) {
+                text += entry + "\n";
+                built->characters += entry.size();
+            }
+            built->entries += entries.size();
+            copies.write(name, {address, {}, now, text});
+            const auto plain = built->folder.path() / (std::string(name) + ".txt");
+            std::ofstream(plain, std::ios::binary) << text;
+            built->plain_files.push_back(plain);
+        }
+        return built;
+    }();
+    return *cache;
+}
+
+void WarmCache_Store(benchmark::State& state) {
+    const WarmCache& cache = warm_cache();
+    tavrion::scanner::OsintFeedOptions options;
+    options.feeds = cache.feeds;
+    options.cache_folder = cache.folder.path() / "feed_cache";
+    options.refresh = tavrion::scanner::FeedRefresh::never;
+    double beyond_characters = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        auto db = std::make_unique<tavrion::scanner::OSINTIntelligenceDB>(
+            tavrion::storage::Json::object(), options);
+        db->sync_databases([](const std::string&) {});
+        if (!db->is_ready) {
+            state.SkipWithError("the store is not ready");
+        }
+        beyond_characters =
+            static_cast<double>(heap_in_use() - before) - static_cast<double>(cache.characters);
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = static_cast<double>(cache.entries);
+    state.counters["bytes_per_entry_beyond_characters"] =
+        beyond_characters / static_cast<double>(cache.entries);
+}
+BENCHMARK(WarmCache_Store)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void WarmCache_Naive(benchmark::State& state) {
+    const WarmCache& cache = warm_cache();
+    double beyond_characters = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        auto sets = std::make_unique<std::vector<std::unordered_set<std::string>>>();
+        for (const std::filesystem::path& file : cache.plain_files) {
+            std::unordered_set<std::string>& set = sets->emplace_back();
+            std::ifstream stream(file);
+            for (std::string line; std::getline(stream, line);) {
+                set.insert(line);
+            }
+        }
+        beyond_characters =
+            static_cast<double>(heap_in_use() - before) - static_cast<double>(cache.characters);
+        state.PauseTiming();
+        sets.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = static_cast<double>(cache.entries);
+    state.counters["bytes_per_entry_beyond_characters"] =
+        beyond_characters / static_cast<double>(cache.entries);
+}
+BENCHMARK(WarmCache_Naive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
