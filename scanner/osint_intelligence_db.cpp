@@ -43,6 +43,7 @@ constexpr std::array<FeedSlot, 5> kFeedSlots{{
     {ThreatSet::piracy_domains, "piracy_3", "pirateria 3"},
 }};
 constexpr std::size_t kMalwareFeed = 0;
+constexpr std::size_t kLongestValidators = 1024;
 constexpr std::size_t kPhishingFeed = 1;
 
 std::string completion_line(const OSINTIntelligenceDB::Sizes& sizes) {
@@ -283,10 +284,12 @@ class OSINTIntelligenceDB::Sync {
         if (!cache_ || !run.copy) {
             return;
         }
-        // Validators that quote the key would carry it to the disk.
+        // Validators that quote the key would carry it to the disk; any real
+        // validator is a few dozen characters.
         const FeedValidators& validators = run.copy->validators;
         if (without_secret(validators.etag, key_) != validators.etag ||
-            without_secret(validators.last_modified, key_) != validators.last_modified) {
+            without_secret(validators.last_modified, key_) != validators.last_modified ||
+            validators.etag.size() + validators.last_modified.size() > kLongestValidators) {
             run.copy->validators = {};
         }
         const std::string error = cache_->write(run.slot->copy_name, *run.copy);
