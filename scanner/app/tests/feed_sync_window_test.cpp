@@ -1,5 +1,7 @@
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,9 +105,37 @@ TEST(ScannerWindowFeedSync, LogsTheSyncWhileTheUserScans) {
     EXPECT_TRUE(process_events_until([&] { return log_shows(kCompletionLine); }));
 }
 
+// Sets an environment variable for the life of one test.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // The copies of the last run make the window ready at once: a scan started
 // while every download is still held finds the cached malware URL.
 TEST(ScannerWindowFeedSync, AScanFindsACachedEntryBeforeAnyDownloadEnds) {
+    // The scan asks the credential store for the Safe Browsing key; without a
+    // session bus it answers at once that it cannot be reached, which this
+    // test does not care about.
+    const ScopedEnvironment no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     TestHttpServer target;
     target.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("<html><body>Privacy Policy</body></html>", "text/html");
