@@ -19,6 +19,10 @@ constexpr std::string_view kFormatLine = "tavrion-feed-copy 1\n";
 // for any address and validators a server could send.
 constexpr std::size_t kLongestHeader = std::size_t{64} << 10;
 
+// Fetch times in milliseconds since 1970; later ones do not fit the clock.
+constexpr std::uint64_t kLatestFetchTime = static_cast<std::uint64_t>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(FeedClock::duration::max()).count() / 2);
+
 constexpr const char* kAddress = "address";
 constexpr const char* kEtag = "etag";
 constexpr const char* kLastModified = "last_modified";
@@ -87,8 +91,10 @@ CacheRead unusable(std::string_view problem) {
     return {std::nullopt, std::string(problem)};
 }
 
-// The copy in `bytes`, checked from its first line to its last byte.
-CacheRead parse_copy(std::string_view bytes, std::string_view address) {
+}  // namespace
+
+// Checked from its first line to its last byte.
+CacheRead copy_from_bytes(std::string_view bytes, std::string_view address) {
     if (!bytes.starts_with(kFormatLine)) {
         return unusable(kFormatLine.starts_with(bytes) ? kTruncated : kDamaged);
     }
@@ -113,6 +119,9 @@ CacheRead parse_copy(std::string_view bytes, std::string_view address) {
         checksum == nullptr || !fetched_at || !entry_count || !size) {
         return unusable(kDamaged);
     }
+    if (*fetched_at > kLatestFetchTime) {
+        return unusable(kDamaged);
+    }
     if (*stored_address != address) {
         return unusable(kForeign);
     }
@@ -132,7 +141,24 @@ CacheRead parse_copy(std::string_view bytes, std::string_view address) {
     return {std::move(copy), {}};
 }
 
-}  // namespace
+std::string copy_file_bytes(const FeedCopy& copy) {
+    const auto fetched_at =
+        std::chrono::duration_cast<std::chrono::milliseconds>(copy.fetched_at.time_since_epoch());
+    storage::Json header = storage::Json::object();
+    header[kAddress] = copy.address;
+    header[kEtag] = copy.validators.etag;
+    header[kLastModified] = copy.validators.last_modified;
+    header[kFetchedAt] = static_cast<std::uint64_t>(std::max<std::int64_t>(fetched_at.count(), 0));
+    header[kEntryCount] = static_cast<std::uint64_t>(line_count(copy.entries));
+    header[kBytes] = static_cast<std::uint64_t>(copy.entries.size());
+    header[kSha256] = sha256_hex(copy.entries);
+
+    std::string bytes(kFormatLine);
+    bytes += text::write_json_text(header, text::kSingleLineStyle);
+    bytes += '\n';
+    bytes += copy.entries;
+    return bytes;
+}
 
 FeedCache::FeedCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -157,7 +183,7 @@ CacheRead FeedCache::read(std::string_view name, std::string_view address) const
     if (!bytes) {
         return unusable(kUnreadable);
     }
-    return parse_copy(*bytes, address);
+    return copy_from_bytes(*bytes, address);
 }
 
 std::string FeedCache::write(std::string_view name, const FeedCopy& copy) const {
@@ -165,22 +191,7 @@ std::string FeedCache::write(std::string_view name, const FeedCopy& copy) const 
     if (!folder.created) {
         return folder.error;
     }
-    const auto fetched_at =
-        std::chrono::duration_cast<std::chrono::milliseconds>(copy.fetched_at.time_since_epoch());
-    storage::Json header = storage::Json::object();
-    header[kAddress] = copy.address;
-    header[kEtag] = copy.validators.etag;
-    header[kLastModified] = copy.validators.last_modified;
-    header[kFetchedAt] = static_cast<std::uint64_t>(std::max<std::int64_t>(fetched_at.count(), 0));
-    header[kEntryCount] = static_cast<std::uint64_t>(line_count(copy.entries));
-    header[kBytes] = static_cast<std::uint64_t>(copy.entries.size());
-    header[kSha256] = sha256_hex(copy.entries);
-
-    std::string bytes(kFormatLine);
-    bytes += text::write_json_text(header, text::kSingleLineStyle);
-    bytes += '\n';
-    bytes += copy.entries;
-    return storage::platform::replace_file_atomically(file_of(name), bytes);
+    return storage::platform::replace_file_atomically(file_of(name), copy_file_bytes(copy));
 }
 
 std::string copy_text_of(const FeedEntries& entries) {

@@ -61,6 +61,11 @@ class FeedCache {
     std::filesystem::path folder_;
 };
 
+// A copy file's bytes, and the copy in such bytes when they are whole and of
+// `address`; FeedCache reads and writes files of this form.
+std::string copy_file_bytes(const FeedCopy& copy);
+CacheRead copy_from_bytes(std::string_view bytes, std::string_view address);
+
 // The entries as a copy holds them.
 std::string copy_text_of(const FeedEntries& entries);
 

@@ -75,7 +75,11 @@ TEST(FeedCache, AHeaderThatDisagreesWithItsEntriesIsDamaged) {
     std::string longer = whole + "c.test\n";
     std::string miscounted = whole;
     miscounted.replace(miscounted.find("\"entries\": 2"), 12, "\"entries\": 3");
+    std::string far_future = whole;
+    const std::size_t time_at = far_future.find("\"fetched_at_ms\": ") + 17;
+    far_future.replace(time_at, far_future.find(',', time_at) - time_at, "18446744073709551615");
     const std::vector<Case> cases{
+        {"a fetch time beyond the clock", far_future, "file danneggiato"},
         {"an entry joined to the next", swapped, "file danneggiato"},
         {"more bytes than the header says", longer, "file danneggiato"},
         {"a count that is not the entries'", miscounted, "file danneggiato"},
