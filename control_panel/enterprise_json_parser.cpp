@@ -36,8 +36,10 @@ Json typed_value(const Json& val) {
 }  // namespace
 
 EnterpriseJSONParser::EnterpriseJSONParser(std::filesystem::path file_path,
-                                           std::optional<Json> default_data)
+                                           std::optional<Json> default_data,
+                                           storage::DocumentKind kind)
     : file_path_(std::move(file_path)),
+      kind_(kind),
       content_(default_data ? std::move(*default_data) : Json::object()) {}
 
 void EnterpriseJSONParser::load() {
@@ -46,10 +48,13 @@ void EnterpriseJSONParser::load() {
     std::error_code error;
     if (std::filesystem::symlink_status(file_path_, error).type() ==
         std::filesystem::file_type::not_found) {
-        save();
+        // A document that cannot be created now is written, or its failure
+        // reported, at the first save.
+        (void)save();
         return;
     }
-    content_ = storage::load_json(file_path_, content_);
+    // Whatever type the document holds replaces the default.
+    content_ = storage::load_json(file_path_, content_, kind_.max_bytes);
 }
 
 const FlatConfig& EnterpriseJSONParser::get_flat_config() {
@@ -86,13 +91,12 @@ void EnterpriseJSONParser::update_flat_value(std::string_view key, const Json& v
     parent[std::string(key.substr(separator + 1))] = std::move(value);
 }
 
-void EnterpriseJSONParser::save() const {
-    save(content_);
+storage::DocumentUpdate EnterpriseJSONParser::save() const {
+    return save(content_);
 }
 
-void EnterpriseJSONParser::save(const Json& data) const {
-    // The write is atomic, so a failure leaves the previous file whole.
-    storage::write_document(file_path_, data);
+storage::DocumentUpdate EnterpriseJSONParser::save(const Json& data) const {
+    return storage::replace_document(file_path_, kind_, data);
 }
 
 }  // namespace tavrion::control_panel

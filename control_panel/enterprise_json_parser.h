@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "storage/document_update.h"
 #include "storage/json_document.h"
 
 namespace tavrion::control_panel {
@@ -17,15 +18,18 @@ using FlatConfig = Json::object_t;
 // The control panel's document object: one JSON document file held in
 // memory, edited through flat keys and written back whole.
 //
-// A file that exists but cannot be read (no rights, a folder of that name)
-// is treated like an unparsable one: the default stays in memory and the file
-// is left alone until the next save.
+// A file that exists but cannot be read (no rights, a folder of that name, too
+// large) is treated like an unparsable one: the default stays in memory and
+// the file is left alone until the next save, which keeps it beside the new
+// document (storage/document_update.h).
 class EnterpriseJSONParser {
   public:
     // `default_data` is the document until `load` finds a readable one; an
-    // empty object when none is given.
+    // empty object when none is given. `kind` gives the size bound of the
+    // file and the type a save expects to replace.
     explicit EnterpriseJSONParser(std::filesystem::path file_path,
-                                  std::optional<Json> default_data = std::nullopt);
+                                  std::optional<Json> default_data = std::nullopt,
+                                  storage::DocumentKind kind = storage::kSettingsDocument);
 
     // Reads the file into the content; a missing file is created from the
     // default document.
@@ -43,10 +47,11 @@ class EnterpriseJSONParser {
     // its place; a parent that is not an object is replaced by one.
     void update_flat_value(std::string_view key, const Json& val);
 
-    // Writes the content, or `data` without changing the content. A failed
-    // write is not reported: the file keeps what it held.
-    void save() const;
-    void save(const Json& data) const;
+    // Writes the content, or `data` without changing the content, under the
+    // document's lock. A failed write leaves the file as it was; the outcome
+    // says why, and names the kept copy of a file that could not be read.
+    storage::DocumentUpdate save() const;
+    storage::DocumentUpdate save(const Json& data) const;
 
     const std::filesystem::path& file_path() const { return file_path_; }
     const Json& content() const { return content_; }
@@ -54,6 +59,7 @@ class EnterpriseJSONParser {
 
   private:
     std::filesystem::path file_path_;
+    storage::DocumentKind kind_;
     Json content_;
     FlatConfig flat_cache_;
 };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "control_panel/panel_text.h"
-
 namespace tavrion::control_panel {
 namespace {
 
@@ -17,41 +15,27 @@ bool lists(const Json& entries, const Json& entry) {
 }  // namespace
 
 PanelBlacklist::PanelBlacklist(std::filesystem::path file, const Json& entries)
-    : writer_(std::move(file), entries) {
-    remember_listed();
-}
+    : writer_(std::move(file), entries) {}
 
-bool PanelBlacklist::holds(const Json& entry) const {
-    return lists(entries(), entry) || lists(writer_.entries_now(), entry);
-}
-
-void PanelBlacklist::add(const Json& entry) {
-    writer_.append(entry);
-    remember_listed();
-}
-
-void PanelBlacklist::remove_at(std::size_t index) {
-    writer_.remove_first_equal(entries().at(index));
-    remember_listed();
-}
-
-void PanelBlacklist::apply() {
-    Json merged = entries();
-    if (const auto document = storage::read_blacklist(writer_.file())) {
-        for (const Json& entry : *document) {
-            if (!seen_.contains(compact_json_text(entry))) {
-                merged.push_back(entry);
-            }
-        }
+PanelBlacklist::Presence PanelBlacklist::check(const Json& entry) {
+    const bool was_listed = lists(entries(), entry);
+    writer_.refresh();
+    if (!lists(entries(), entry)) {
+        return Presence::absent;
     }
-    writer_.write_list(std::move(merged));
-    remember_listed();
+    return was_listed ? Presence::listed : Presence::added_elsewhere;
 }
 
-void PanelBlacklist::remember_listed() {
-    for (const Json& entry : entries()) {
-        seen_.insert(compact_json_text(entry));
-    }
+storage::DocumentUpdate PanelBlacklist::add(const Json& entry) {
+    return writer_.append(entry);
+}
+
+storage::DocumentUpdate PanelBlacklist::remove_at(std::size_t index) {
+    return writer_.remove_first_equal(entries().at(index));
+}
+
+storage::DocumentUpdate PanelBlacklist::apply() {
+    return writer_.rewrite();
 }
 
 }  // namespace tavrion::control_panel

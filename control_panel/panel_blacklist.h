@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <set>
-#include <string>
 
 #include "storage/blacklist_writer.h"
 
@@ -13,13 +11,14 @@ namespace tavrion::control_panel {
 // document while the blacklist manager may be changing it too. Free of
 // widgets.
 //
-// Add and remove apply their one change to the document as it is on disk at
-// that moment, and the list then shows what was written; a change whose
-// write failed is applied again with the next one (storage's BlacklistWriter
-// keeps both rules). Apply writes the panel's list followed by the entries
-// that another program added since (the entries on disk that the panel has
-// never listed): what the panel removed stays removed. Writes fail silently;
-// the window shows nothing.
+// Add and remove make their one change under the document's lock to the
+// document as it is on disk at that moment, and the list then shows what was
+// written, or after a failed write what the document holds (storage's
+// BlacklistWriter keeps these rules). So the panel's own changes are on disk
+// as soon as they are made, and each program's change wins only for the
+// entries it touched: an entry the manager removed meanwhile never comes
+// back, and one it added again after the panel removed it stays. Apply
+// writes the document as it is then, and the list shows it.
 class PanelBlacklist {
   public:
     // `entries` is the document as read at start; anything but an array
@@ -27,20 +26,24 @@ class PanelBlacklist {
     PanelBlacklist(std::filesystem::path file, const storage::Json& entries);
 
     const storage::Json& entries() const { return writer_.entries(); }
+    const std::filesystem::path& file() const { return writer_.file(); }
 
-    // True when `entry` is listed or is in the document now.
-    bool holds(const storage::Json& entry) const;
+    enum class Presence {
+        absent,          // neither listed nor in the document now
+        listed,          // in the document now and already listed
+        added_elsewhere  // in the document now, but not listed until now
+    };
 
-    void add(const storage::Json& entry);
-    void remove_at(std::size_t index);
-    void apply();
+    // Compares `entry` exactly with the document now; the list then shows
+    // the document's entries.
+    Presence check(const storage::Json& entry);
+
+    storage::DocumentUpdate add(const storage::Json& entry);
+    storage::DocumentUpdate remove_at(std::size_t index);
+    storage::DocumentUpdate apply();
 
   private:
-    // Notes every entry the list now shows as listed.
-    void remember_listed();
-
     storage::BlacklistWriter writer_;
-    std::set<std::string> seen_;  // compact JSON text of every entry ever listed
 };
 
 }  // namespace tavrion::control_panel

@@ -14,9 +14,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStringList>
 
 #include "control_panel/panel_style.h"
 #include "control_panel/panel_text.h"
+#include "desktop/document_messages.h"
 #include "desktop/window_startup.h"
 #include "storage/platform.h"
 
@@ -181,11 +183,24 @@ constexpr std::array<DashboardCard, 3> kDashboardCards{{
 constexpr const char* kDeployTitle = "Deploy Completato";
 constexpr const char* kDeployText =
     "L'intera suite Tavrion è stata aggiornata con le nuove regole aziendali in produzione.";
-constexpr const char* kKeysNotSavedTitle = "Errore";
+// The closing box of an apply that did not save everything: one line for
+// each of the three places written, saved or not.
+constexpr const char* kNotAllSavedTitle = "Deploy non completato";
+constexpr const char* kNotAllSavedText = "Non tutto è stato salvato:";
+constexpr const char* kSettingsSaved = "✔ Impostazioni salvate in %1.";
+constexpr const char* kSettingsNotSaved = "✘ Impostazioni NON salvate in %1: %2";
+constexpr const char* kBlacklistSaved = "✔ Blacklist salvata in %1.";
+constexpr const char* kBlacklistNotSaved = "✘ Blacklist NON salvata in %1: %2";
+constexpr const char* kKeysSaved = "✔ Chiavi API salvate nell'archivio delle credenziali.";
 constexpr const char* kKeysNotSavedText =
-    "Le chiavi API non sono state salvate: l'archivio delle credenziali del sistema non è "
+    "✘ Le chiavi API non sono state salvate: l'archivio delle credenziali del sistema non è "
     "raggiungibile. Nessuna chiave è stata scritta nel file delle impostazioni.";
 constexpr const char* kDetails = "Dettagli: ";
+
+constexpr const char* kWriteFailedTitle = "Errore";
+constexpr const char* kDuplicateTitle = "Attenzione";
+constexpr const char* kAddedElsewhereText =
+    "Il sito è già presente: un altro programma lo ha aggiunto alla blacklist.";
 
 QString text_of(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -194,8 +209,23 @@ QString text_of(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QString path_text(const std::filesystem::path& path) {
-    return QString::fromStdU16String(path.u16string());
+using desktop::path_text;
+
+QString document_line(const storage::DocumentUpdate& update, const std::filesystem::path& file,
+                      const char* saved, const char* not_saved) {
+    return update.written ? text_of(saved).arg(path_text(file))
+                          : text_of(not_saved).arg(path_text(file), text_of(update.error));
+}
+
+QString keys_line(const KeyApplyOutcome& keys) {
+    if (keys.all_saved) {
+        return text_of(kKeysSaved);
+    }
+    QString line = text_of(kKeysNotSavedText);
+    if (!keys.reason.empty()) {
+        line += QLatin1Char(' ') + text_of(kDetails) + text_of(keys.reason);
+    }
+    return line;
 }
 
 template <typename Widget>
@@ -271,7 +301,7 @@ TavrionEnterprisePanel::TavrionEnterprisePanel(QMainWindow& root, PanelOptions o
     : root_(root),
       options_(std::move(options)),
       settings_db_(options_.paths.settings_file),
-      blacklist_db_(options_.paths.blacklist_file, Json::array()) {
+      blacklist_db_(options_.paths.blacklist_file, Json::array(), storage::kBlacklistDocument) {
     if (options_.key_store) {
         key_store_ = *options_.key_store;
     } else {
@@ -446,6 +476,8 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
         input.combo_box = new QComboBox;
         input.combo_box->setEditable(true);
         input.combo_box->setInsertPolicy(QComboBox::NoInsert);
+        // What is typed is what is stored: no completion to a choice.
+        input.combo_box->setCompleter(nullptr);
         style::style_combo_box(*input.combo_box);
         for (const char* choice : field.choices) {
             input.combo_box->addItem(text_of(choice));
@@ -545,20 +577,24 @@ void TavrionEnterprisePanel::save_all_settings() {
         }
     }
     const KeyApplyOutcome keys_outcome = apply_api_keys(keys, key_store_, settings_db_.content());
-    settings_db_.save();
-    blacklist_->apply();
+    const storage::DocumentUpdate settings = settings_db_.save();
+    const storage::DocumentUpdate blacklist = blacklist_->apply();
     refresh_list();
 
-    if (!keys_outcome.all_saved) {
-        QString text = text_of(kKeysNotSavedText);
-        if (!keys_outcome.reason.empty()) {
-            text += QStringLiteral("\n\n") + text_of(kDetails) + text_of(keys_outcome.reason);
-        }
-        options_.present_message(root_,
-                                 {desktop::MessageKind::error, text_of(kKeysNotSavedTitle), text});
+    report_kept_copy(settings_db_.file_path(), settings);
+    report_kept_copy(blacklist_->file(), blacklist);
+    if (settings.written && blacklist.written && keys_outcome.all_saved) {
+        options_.present_message(root_, {desktop::MessageKind::information, text_of(kDeployTitle),
+                                         text_of(kDeployText)});
+    } else {
+        const QStringList lines{
+            text_of(kNotAllSavedText),
+            document_line(settings, settings_db_.file_path(), kSettingsSaved, kSettingsNotSaved),
+            document_line(blacklist, blacklist_->file(), kBlacklistSaved, kBlacklistNotSaved),
+            keys_line(keys_outcome)};
+        options_.present_message(root_, {desktop::MessageKind::error, text_of(kNotAllSavedTitle),
+                                         lines.join(QStringLiteral("\n\n"))});
     }
-    options_.present_message(
-        root_, {desktop::MessageKind::information, text_of(kDeployTitle), text_of(kDeployText)});
     show_frame(kDashboard);
 }
 
@@ -569,12 +605,28 @@ void TavrionEnterprisePanel::add_blacklist_item() {
         return;
     }
     const Json entry = blacklist_entry_for(typed);
-    if (entry.get_ref<const std::string&>().empty() || blacklist_->holds(entry)) {
+    if (entry.get_ref<const std::string&>().empty()) {
         return;
     }
-    blacklist_->add(entry);
-    blacklist_entry_->clear();
+    switch (blacklist_->check(entry)) {
+        case PanelBlacklist::Presence::listed:
+            refresh_list();
+            return;
+        case PanelBlacklist::Presence::added_elsewhere:
+            // The list did not show it: say why nothing is added.
+            refresh_list();
+            options_.present_message(root_,
+                                     {desktop::MessageKind::warning, text_of(kDuplicateTitle),
+                                      text_of(kAddedElsewhereText)});
+            return;
+        case PanelBlacklist::Presence::absent:
+            break;
+    }
+    const storage::DocumentUpdate update = blacklist_->add(entry);
     refresh_list();
+    if (report_write(update)) {
+        blacklist_entry_->clear();  // a failed add keeps the text, to try again
+    }
 }
 
 void TavrionEnterprisePanel::remove_blacklist_item() {
@@ -582,8 +634,26 @@ void TavrionEnterprisePanel::remove_blacklist_item() {
     if (selected.isEmpty()) {
         return;
     }
-    blacklist_->remove_at(static_cast<std::size_t>(blacklist_listbox_->row(selected.front())));
+    const storage::DocumentUpdate update =
+        blacklist_->remove_at(static_cast<std::size_t>(blacklist_listbox_->row(selected.front())));
     refresh_list();
+    report_write(update);
+}
+
+void TavrionEnterprisePanel::report_kept_copy(const std::filesystem::path& file,
+                                              const storage::DocumentUpdate& update) const {
+    if (const auto warning = desktop::kept_copy_warning(file, update)) {
+        options_.present_message(root_, *warning);
+    }
+}
+
+bool TavrionEnterprisePanel::report_write(const storage::DocumentUpdate& update) const {
+    report_kept_copy(blacklist_->file(), update);
+    if (!update.written) {
+        options_.present_message(root_, {desktop::MessageKind::error, text_of(kWriteFailedTitle),
+                                         text_of(update.error)});
+    }
+    return update.written;
 }
 
 void TavrionEnterprisePanel::show_frame(std::string_view page_id) {

@@ -87,6 +87,13 @@ class TavrionEnterprisePanel {
     void add_form(QFrame* page, std::span<const FieldSpec> fields, bool with_descriptions);
     void add_form_row(QFrame* form, const FieldSpec& field, bool with_description);
     void start_blacklist_manager() const;
+    // Warns that a document that could not be read was kept beside the new
+    // one, when it was.
+    void report_kept_copy(const std::filesystem::path& file,
+                          const storage::DocumentUpdate& update) const;
+    // Shows the kept copy and the failure of a blacklist write; true when it
+    // was written.
+    bool report_write(const storage::DocumentUpdate& update) const;
 
     QMainWindow& root_;
     PanelOptions options_;

@@ -1,7 +1,6 @@
 #include "manager/blacklist_editor.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tavrion::manager {
 namespace {
@@ -20,22 +19,18 @@ BlacklistEditor::BlacklistEditor(std::filesystem::path db_file)
     : writer_(db_file, load_db(db_file)) {}
 
 SiteCheck BlacklistEditor::check_new_site(const std::string& site) {
-    storage::Json current = writer_.entries_now();
-    if (holds(current, site)) {
-        writer_.adopt(std::move(current));
-        return SiteCheck::already_present;
-    }
+    writer_.refresh();
     if (holds(db_data(), site)) {
         return SiteCheck::already_present;
     }
     return site.empty() ? SiteCheck::nothing_to_add : SiteCheck::new_site;
 }
 
-storage::WriteOutcome BlacklistEditor::append_entry(const std::string& site) {
+storage::DocumentUpdate BlacklistEditor::append_entry(const std::string& site) {
     return writer_.append(site);
 }
 
-storage::WriteOutcome BlacklistEditor::remove_entry(std::size_t index) {
+storage::DocumentUpdate BlacklistEditor::remove_entry(std::size_t index) {
     return writer_.remove_first_equal(db_data().at(index));
 }
 

@@ -17,7 +17,7 @@ enum class SiteCheck {
 
 // `db_data` is the list the window shows. Every change is applied to the
 // document as it is on disk at that moment and `db_data` becomes what was
-// written; a failed write is carried into the next one (storage's
+// written; after a failed write it is what the document holds (storage's
 // BlacklistWriter keeps both rules).
 class BlacklistEditor {
   public:
@@ -26,17 +26,18 @@ class BlacklistEditor {
     explicit BlacklistEditor(std::filesystem::path db_file);
 
     const storage::Json& db_data() const { return writer_.entries(); }
+    const std::filesystem::path& db_file() const { return writer_.file(); }
 
-    // Compares `site` exactly with the entries of `db_data` and of the
-    // document now. When the document holds it, `db_data` takes the
-    // document's entries (with this program's unwritten changes), so the
-    // list shows what made the site a duplicate.
+    // `db_data` takes the document's entries as they are now, and `site` is
+    // compared exactly with them, so the list shows what made a site a
+    // duplicate, and a site another program removed meanwhile can be added
+    // again.
     SiteCheck check_new_site(const std::string& site);
 
-    storage::WriteOutcome append_entry(const std::string& site);
+    storage::DocumentUpdate append_entry(const std::string& site);
 
     // Removes the first entry equal to the entry at `index` of `db_data`.
-    storage::WriteOutcome remove_entry(std::size_t index);
+    storage::DocumentUpdate remove_entry(std::size_t index);
 
   private:
     storage::BlacklistWriter writer_;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "desktop/document_messages.h"
 #include "desktop/window_startup.h"
 #include "manager/blacklist_entry_text.h"
 
@@ -170,8 +171,11 @@ void BlacklistManagerWindow::add_site() {
         case SiteCheck::new_site:
             break;
     }
-    report_failed_write(editor_.append_entry(site));
+    const storage::DocumentUpdate update = editor_.append_entry(site);
     refresh_list();
+    if (!report_write(update)) {
+        return;  // the field keeps the site, to try again
+    }
     entry_->clear();
     present_message_(
         window_,
@@ -188,17 +192,24 @@ void BlacklistManagerWindow::remove_site() {
     }
     const QString site = selected.front()->text();
     const int row = list_->row(selected.front());
-    report_failed_write(editor_.remove_entry(static_cast<std::size_t>(row)));
+    const storage::DocumentUpdate update = editor_.remove_entry(static_cast<std::size_t>(row));
     refresh_list();
+    if (!report_write(update)) {
+        return;
+    }
     present_message_(window_, {MessageKind::information, QStringLiteral("Rimosso"),
                                QStringLiteral("Dominio %1 rimosso dalla blacklist.").arg(site)});
 }
 
-void BlacklistManagerWindow::report_failed_write(const storage::WriteOutcome& outcome) {
-    if (!outcome.written) {
-        present_message_(window_, {MessageKind::error, QStringLiteral("Errore"),
-                                   QString::fromStdString(outcome.error)});
+bool BlacklistManagerWindow::report_write(const storage::DocumentUpdate& update) {
+    if (const auto warning = desktop::kept_copy_warning(editor_.db_file(), update)) {
+        present_message_(window_, *warning);
     }
+    if (!update.written) {
+        present_message_(window_, {MessageKind::error, QStringLiteral("Errore"),
+                                   QString::fromStdString(update.error)});
+    }
+    return update.written;
 }
 
 }  // namespace tavrion::manager

@@ -36,7 +36,10 @@ class BlacklistManagerWindow {
     void refresh_list();
     void add_site();
     void remove_site();
-    void report_failed_write(const storage::WriteOutcome& outcome);
+    // Shows what the user must know about a write: the kept copy of a
+    // document that could not be read, and the system's reason when nothing
+    // was written. True when the change was written.
+    bool report_write(const storage::DocumentUpdate& update);
 
     BlacklistEditor editor_;
     desktop::MessagePresenter present_message_;

@@ -1,6 +1,7 @@
 #include "storage/blacklist_document.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrion::storage {
 namespace {
@@ -26,12 +27,11 @@ Json load_blacklist(const std::filesystem::path& path) {
 }
 
 std::optional<Json> read_blacklist(const std::filesystem::path& path) {
-    // No document text parses to a discarded value, so it marks "no document".
-    Json document = load_json(path, Json(Json::value_t::discarded));
-    if (!document.is_array()) {
+    DocumentRead document = read_document(path, kBlacklistDocument);
+    if (document.state != DocumentState::usable) {
         return std::nullopt;
     }
-    return document;
+    return std::move(document.value);
 }
 
 Json apply_blacklist_edits(Json entries, std::span<const BlacklistEdit> edits) {

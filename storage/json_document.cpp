@@ -1,5 +1,6 @@
 #include "storage/json_document.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -13,22 +14,38 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+// The problems a reader names when something stands in a document's place.
+constexpr const char* kNotAFileProblem = "non è un file";
+constexpr const char* kUnreadableProblem = "non si può leggere";
+constexpr const char* kTooLargeProblem = "supera il limite di %1 MiB";
+constexpr const char* kNotJsonProblem = "non è un documento JSON valido";
+constexpr const char* kNotAnObjectProblem = "non contiene un oggetto JSON";
+constexpr const char* kNotAnArrayProblem = "non contiene un elenco JSON";
+
+struct FileBytes {
+    std::optional<std::string> bytes;
+    std::string error;  // the system's reason when there are none
+};
+
+FileBytes read_whole_file(const std::filesystem::path& path) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
-        return std::nullopt;
+        return {std::nullopt, std::generic_category().message(errno)};
     }
     std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (stream.bad()) {
-        return std::nullopt;
+        return {std::nullopt, std::generic_category().message(errno)};
     }
-    return bytes;
+    return {std::move(bytes), {}};
 }
 
-// True when arrays and objects nest deeper than `limit`. Exact for valid
-// JSON; for anything else the answer does not matter, as it fails to parse.
-bool nests_deeper_than(std::string_view bytes, std::size_t limit) {
+// True when arrays and objects nest deeper than `max_depth`, or the text
+// holds more than `max_values` values (counted from the brackets, commas and
+// colons that separate them). Exact enough for valid JSON; anything else
+// fails to parse anyway.
+bool exceeds_shape_bounds(std::string_view bytes, std::size_t max_depth, std::size_t max_values) {
     std::size_t depth = 0;
+    std::size_t values = 1;
     bool in_string = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
@@ -38,27 +55,57 @@ bool nests_deeper_than(std::string_view bytes, std::size_t limit) {
             } else if (c == '"') {
                 in_string = false;
             }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
+            continue;
+        }
+        switch (c) {
+            case '"':
+                in_string = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > max_depth || ++values > max_values) {
+                    return true;
+                }
+                break;
+            case ']':
+            case '}':
+                depth -= depth > 0 ? 1 : 0;
+                break;
+            case ',':
+            case ':':
+                if (++values > max_values) {
+                    return true;
+                }
+                break;
+            default:
+                break;
         }
     }
     return false;
 }
 
+std::string with_number(std::string_view pattern, std::uintmax_t number) {
+    std::string text(pattern);
+    text.replace(text.find("%1"), 2, std::to_string(number));
+    return text;
+}
+
+DocumentRead unusable(std::string problem) {
+    return {DocumentState::unusable, Json(), std::move(problem)};
+}
+
+const char* wrong_type_problem(Json::value_t expected) {
+    return expected == Json::value_t::array ? kNotAnArrayProblem : kNotAnObjectProblem;
+}
+
 }  // namespace
 
-std::optional<Json> parse_document(std::string_view bytes) {
+std::optional<Json> parse_document(std::string_view bytes, std::uintmax_t max_bytes) {
     // The JSON parser would skip a byte-order mark, and it takes a NUL byte
     // for the end of the text; JSON text holds neither.
-    if (bytes.size() > kMaxDocumentBytes || bytes.starts_with(kByteOrderMark) ||
+    if (bytes.size() > max_bytes || bytes.starts_with(kByteOrderMark) ||
         bytes.find('\0') != std::string_view::npos || !text::is_valid_utf8(bytes) ||
-        nests_deeper_than(bytes, kMaxDocumentDepth)) {
+        exceeds_shape_bounds(bytes, kMaxDocumentDepth, kMaxDocumentValues)) {
         return std::nullopt;
     }
     Json value = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
@@ -68,18 +115,45 @@ std::optional<Json> parse_document(std::string_view bytes) {
     return value;
 }
 
-Json load_json(const std::filesystem::path& path, const Json& default_value) {
+DocumentRead read_document(const std::filesystem::path& path, const DocumentKind& kind) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) ||
-        std::filesystem::file_size(path, error) > kMaxDocumentBytes || error) {
-        return default_value;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        // A dangling link leaves nothing to read either.
+        return {};
     }
-    const auto bytes = read_whole_file(path);
-    if (!bytes) {
-        return default_value;
+    if (error) {
+        return unusable(std::string(kUnreadableProblem) + ": " + error.message());
     }
-    auto value = parse_document(*bytes);
-    return value ? std::move(*value) : default_value;
+    if (status.type() != std::filesystem::file_type::regular) {
+        return unusable(kNotAFileProblem);
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return unusable(std::string(kUnreadableProblem) + ": " + error.message());
+    }
+    if (size > kind.max_bytes) {
+        return unusable(with_number(kTooLargeProblem, kind.max_bytes >> 20));
+    }
+    FileBytes file = read_whole_file(path);
+    if (!file.bytes) {
+        return unusable(std::string(kUnreadableProblem) + ": " + file.error);
+    }
+    auto value = parse_document(*file.bytes, kind.max_bytes);
+    file.bytes.reset();  // only the value is kept from here on
+    if (!value) {
+        return unusable(kNotJsonProblem);
+    }
+    if (kind.type && value->type() != *kind.type) {
+        return unusable(wrong_type_problem(*kind.type));
+    }
+    return {DocumentState::usable, std::move(*value), {}};
+}
+
+Json load_json(const std::filesystem::path& path, const Json& default_value,
+               std::uintmax_t max_bytes) {
+    DocumentRead read = read_document(path, {max_bytes, std::nullopt});
+    return read.state == DocumentState::usable ? std::move(read.value) : default_value;
 }
 
 std::string document_text(const Json& document) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,10 +23,24 @@ std::filesystem::path home_folder();
 std::string_view line_ending();
 
 // Replaces the file at `path` with `bytes` in one step: the bytes go to a new
-// file in the same folder, are flushed to the disk, and the new file is then
-// renamed over the old one. On failure the old file is left as it was and the
+// file in the same folder, named by storage/temporary_file_name.h, are flushed to the disk, and the
+// new file is then renamed over the old one. On failure the old file is left as it was and the
 // system's reason is returned; an empty text means success.
 std::string replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// An exclusive lock on one file, shared by every process that locks it; the
+// system releases it when its holder ends, however it ends.
+struct FileLock {
+    std::intptr_t handle = -1;  // -1 when not held
+    std::string error;          // the system's reason when not held
+};
+
+// Opens the file at `path`, creating it when missing, and waits until this
+// process holds its lock.
+FileLock lock_file(const std::filesystem::path& path);
+
+// Releases a lock that lock_file gave and closes its file.
+void unlock_file(std::intptr_t handle);
 
 // The folder that holds the running program's executable file.
 std::filesystem::path executable_folder();

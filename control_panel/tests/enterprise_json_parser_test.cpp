@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -192,23 +193,32 @@ TEST(EnterpriseJSONParserSave, WritesTheGivenDocumentOrTheContent) {
     EXPECT_EQ(read_bytes(path), storage::document_text(expected));
 }
 
-TEST(EnterpriseJSONParserSave, ReplacesAnUnparsableFileWithTheDefault) {
+// One stray comma made the panel start empty and its apply replaced the
+// whole document silently.
+TEST(EnterpriseJSONParserSave, ReplacesAnUnparsableFileWithTheDefaultAndKeepsItBeside) {
     TemporaryFolder folder;
-    const auto path = folder / "custom_blacklist.json";
-    write_bytes(path, "not json");
-    EnterpriseJSONParser parser(path, Json::array());
+    const auto path = folder / "tavrion_settings.json";
+    write_bytes(path, R"({"A": 1,, "B": 2})");
+    EnterpriseJSONParser parser(path);
     parser.load();
-    parser.save();
-    EXPECT_EQ(read_bytes(path), "[]");
+    const storage::DocumentUpdate update = parser.save();
+    EXPECT_TRUE(update.written);
+    EXPECT_EQ(read_bytes(path), "{}");
+    ASSERT_FALSE(update.kept_copy.empty());
+    EXPECT_EQ(read_bytes(update.kept_copy), R"({"A": 1,, "B": 2})");
+    EXPECT_EQ(update.problem, "non è un documento JSON valido");
 }
 
-TEST(EnterpriseJSONParserSave, IntoAMissingFolderWritesNothingAndSaysNothing) {
+TEST(EnterpriseJSONParserSave, IntoAMissingFolderWritesNothingAndSaysWhy) {
     TemporaryFolder folder;
     const auto path = folder / "missing" / "settings.json";
     EnterpriseJSONParser parser(path);
     parser.update_flat_value("A", "1");
-    parser.save();
-    parser.save(Json::array());
+    for (const storage::DocumentUpdate& update : {parser.save(), parser.save(Json::array())}) {
+        EXPECT_FALSE(update.written);
+        EXPECT_EQ(update.error,
+                  std::make_error_code(std::errc::no_such_file_or_directory).message());
+    }
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     EXPECT_EQ(parser.content(), parse(R"({"A": 1})"));
 }

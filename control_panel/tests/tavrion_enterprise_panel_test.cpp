@@ -255,10 +255,15 @@ TEST_F(PanelTest, AnUnreachableStoreShowsAnErrorAndKeepsKeysOutOfTheDocument) {
     add("written.example");
     click("apply_button");
 
-    ASSERT_EQ(messages_.size(), 2u);
+    // One closing box says what was saved and what was not; the
+    // confirmation that the whole suite was updated does not follow.
+    ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].kind, MessageKind::error);
+    EXPECT_EQ(messages_[0].title, "Deploy non completato");
     EXPECT_NE(messages_[0].text.find("non sono state salvate"), std::string::npos);
-    EXPECT_EQ(messages_[1].title, "Deploy Completato");  // the confirmation still follows
+    EXPECT_NE(messages_[0].text.find("no session bus"), std::string::npos);
+    EXPECT_NE(messages_[0].text.find("Impostazioni salvate"), std::string::npos);
+    EXPECT_NE(messages_[0].text.find("Blacklist salvata"), std::string::npos);
     for (const ShownMessage& message : messages_) {
         EXPECT_EQ(message.text.find("typed-secret"), std::string::npos);
     }
@@ -318,6 +323,42 @@ TEST_F(PanelTest, ComboBoxesOfferTheirChoicesAndStoreTypedTextsByTheTypingRule) 
     EXPECT_EQ(settings()["CACHE_DURATION"], "1h");
     EXPECT_EQ(settings()["EXTERNAL_TORRENT_BLOCKLIST_TTL"], 604800000);
     EXPECT_EQ(timeout->count(), 3);  // a typed value is not added to the choices
+}
+
+// The combo boxes completed a typed prefix of a choice: "5" in "Request
+// Timeout (ms)" stored 5000, "7" in "Cache Duration (ms)" stored 7200000.
+TEST_F(PanelTest, EveryComboBoxStoresWhatIsTypedNotTheChoiceItBegins) {
+    struct Case {
+        const char* key;
+        const char* typed;
+        storage::Json stored;
+    };
+    const std::vector<Case> cases{
+        {"REQUEST_TIMEOUT", "5", 5},
+        {"REQUEST_TIMEOUT", "100", 100},
+        {"CACHE_DURATION", "7", 7},
+        {"CACHE_DURATION", "86", 86},
+        {"EXTERNAL_TORRENT_BLOCKLIST_TTL", "6", 6},
+        {"EXTERNAL_TORRENT_BLOCKLIST_TTL", "8640", 8640},
+    };
+    open();
+    click("nav_network");
+    // The completer acts on keys typed into the focused field of the active
+    // window, as the user types them.
+    root_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root_));
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.key) + " " + row.typed);
+        auto* combo_box = find<QComboBox>(row.key);
+        combo_box->lineEdit()->clear();
+        combo_box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([combo_box] { return combo_box->lineEdit()->hasFocus(); }));
+        QTest::keyClicks(combo_box->lineEdit(), QString::fromLatin1(row.typed));
+        QTest::keyClick(combo_box->lineEdit(), Qt::Key_Tab);  // leaves the field
+        EXPECT_EQ(combo_box->currentText(), QString::fromLatin1(row.typed));
+        click("apply_button");
+        EXPECT_EQ(settings()[row.key], row.stored);
+    }
 }
 
 TEST_F(PanelTest, DocumentValuesAreShownAsTextAndWrittenBackByTheTypingRule) {
@@ -383,9 +424,8 @@ TEST_F(PanelTest, AddOfAWebAddressListsAndWritesItsLowerCaseHost) {
 TEST_F(PanelTest, DuplicatesAndEmptyHostsChangeNothing) {
     write_bytes(paths_.blacklist_file, R"(["a.com"])");
     open();
-    write_bytes(paths_.blacklist_file, R"(["a.com", "other.com"])");  // another program's entry
     const std::string before = read_bytes(paths_.blacklist_file);
-    for (const char* typed : {"A.com ", "http://a.com/x", "other.com", "https://"}) {
+    for (const char* typed : {"A.com ", "http://a.com/x", "https://"}) {
         SCOPED_TRACE(typed);
         add(typed);
         EXPECT_EQ(entry()->text(), QString::fromUtf8(typed));  // the field keeps its text
@@ -395,6 +435,23 @@ TEST_F(PanelTest, DuplicatesAndEmptyHostsChangeNothing) {
     add("");  // the only start of the manager
     EXPECT_EQ(manager_starts(1), std::vector<std::string>{"0"});
     EXPECT_TRUE(messages_.empty());
+}
+
+// An entry only another program had written was refused without a word, and
+// the list went on without it.
+TEST_F(PanelTest, AnEntryAnotherProgramAddedIsListedAndTheRefusalExplained) {
+    write_bytes(paths_.blacklist_file, R"(["a.com"])");
+    open();
+    write_bytes(paths_.blacklist_file, R"(["a.com", "other.com"])");
+    const std::string before = read_bytes(paths_.blacklist_file);
+    add("Other.com");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.com", "other.com"}));
+    EXPECT_EQ(entry()->text(), QStringLiteral("Other.com"));
+    EXPECT_EQ(read_bytes(paths_.blacklist_file), before);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, MessageKind::warning);
+    EXPECT_EQ(messages_[0].title, "Attenzione");
+    EXPECT_NE(messages_[0].text.find("un altro programma"), std::string::npos);
 }
 
 TEST_F(PanelTest, RemoveNeedsASelection) {
@@ -423,14 +480,15 @@ TEST_F(PanelTest, EntriesAnotherProgramAddsMeanwhileSurviveAddRemoveAndApply) {
     click("remove_button");
     EXPECT_EQ(listed(), (std::vector<std::string>{"first.com", "b.com", "second.com"}));
 
-    // The other program writes its stale copy back, with "a.com" and one more.
+    // The panel's removal is on disk already; what the other program writes
+    // afterwards, "a.com" again and one more, is the document apply keeps.
     write_bytes(paths_.blacklist_file,
                 R"(["a.com", "first.com", "b.com", "second.com", "third.com"])");
     click("apply_button");
-    EXPECT_EQ(blacklist(),
-              storage::Json::parse(R"(["first.com", "b.com", "second.com", "third.com"])"));
+    EXPECT_EQ(blacklist(), storage::Json::parse(
+                               R"(["a.com", "first.com", "b.com", "second.com", "third.com"])"));
     EXPECT_EQ(listed(),
-              (std::vector<std::string>{"first.com", "b.com", "second.com", "third.com"}));
+              (std::vector<std::string>{"a.com", "first.com", "b.com", "second.com", "third.com"}));
 }
 
 }  // namespace

@@ -70,21 +70,20 @@ TEST_F(BlacklistEditorTest, TheDuplicateTestSeesTheDocumentAsItIsNow) {
     EXPECT_EQ(editor.db_data(), Json::array({"panel.com"}));
 }
 
-TEST_F(BlacklistEditorTest, ASiteWhoseWriteFailedCountsAsPresent) {
+TEST_F(BlacklistEditorTest, ASiteWhoseWriteFailedIsNotListedAndCanBeAddedAgain) {
     write_bytes(db_file, R"(["a.com"])");
     BlacklistEditor editor(db_file);
     // A folder in the document's place makes the write fail even for root.
     std::filesystem::remove(db_file);
     std::filesystem::create_directory(db_file);
     EXPECT_FALSE(editor.append_entry("b.com").written);
-    EXPECT_EQ(editor.db_data(), Json::parse(R"(["a.com", "b.com"])"));
-    EXPECT_EQ(editor.check_new_site("b.com"), SiteCheck::already_present);
+    EXPECT_EQ(editor.db_data(), Json::parse(R"(["a.com"])"));
+    EXPECT_EQ(editor.check_new_site("b.com"), SiteCheck::new_site);
 
-    // The document now lacks it, but the unwritten change still holds it.
     std::filesystem::remove(db_file);
     write_bytes(db_file, R"(["a.com", "panel.com"])");
-    EXPECT_EQ(editor.check_new_site("b.com"), SiteCheck::already_present);
-    EXPECT_EQ(editor.db_data(), Json::parse(R"(["a.com", "panel.com", "b.com"])"));
+    EXPECT_TRUE(editor.append_entry("b.com").written);
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "panel.com", "b.com"])"));
 }
 
 }  // namespace

@@ -206,37 +206,50 @@ TEST_F(ManagerWindowTest, RemoveWithoutASelectionSaysNessunaSelezione) {
 }
 
 // Tests run as root, so permission bits would not stop a write: a folder in
-// the document's place, or a file in the data folder's place, does.
-TEST_F(ManagerWindowTest, AFailedAddSaysErroreThenGoesOnAndTheNextAddWritesBoth) {
+// the document's place, or a file in the data folder's place, does. A failed
+// write was followed by "Aggiunto" and a list showing the entry, although
+// nothing was on disk.
+TEST_F(ManagerWindowTest, AFailedAddSaysErroreOnlyAndKeepsTheSiteToTryAgain) {
     std::filesystem::create_directory(db_file);
     open_window();
     type(QStringLiteral("a.com"));
     click(kAdd);
-    EXPECT_EQ(messages,
-              (std::vector{error(std::errc::is_a_directory),
-                           information("Aggiunto", QStringLiteral("Dominio a.com aggiunto alla "
-                                                                  "blacklist."))}));
-    EXPECT_EQ(rows(), QStringList{QStringLiteral("a.com")});
-    EXPECT_TRUE(entry().text().isEmpty());
+    EXPECT_EQ(messages, (std::vector{error(std::errc::is_a_directory)}));
+    EXPECT_EQ(rows(), QStringList{});
+    EXPECT_EQ(entry().text(), QStringLiteral("a.com"));
 
     std::filesystem::remove(db_file);
-    type(QStringLiteral("b.com"));
+    messages.clear();
     click(kAdd);
-    EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com"])"));
+    EXPECT_EQ(messages, (std::vector{information("Aggiunto", QStringLiteral("Dominio a.com "
+                                                                            "aggiunto alla "
+                                                                            "blacklist."))}));
+    EXPECT_EQ(document(), Json::parse(R"(["a.com"])"));
 }
 
-TEST_F(ManagerWindowTest, AFailedRemoveSaysErroreThenRimosso) {
+TEST_F(ManagerWindowTest, AFailedRemoveSaysErroreOnlyAndKeepsTheRow) {
     write_bytes(db_file, R"(["a.com", "b.com"])");
     open_window();
     std::filesystem::remove_all(data_folder);
     write_bytes(data_folder, "not a folder");
     select_row(0);
     click(kRemove);
-    EXPECT_EQ(messages,
-              (std::vector{error(std::errc::not_a_directory),
-                           information("Rimosso", QStringLiteral("Dominio a.com rimosso dalla "
-                                                                 "blacklist."))}));
-    EXPECT_EQ(rows(), QStringList{QStringLiteral("b.com")});
+    EXPECT_EQ(messages, (std::vector{error(std::errc::not_a_directory)}));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("a.com"), QStringLiteral("b.com")}));
+}
+
+// The panel removed a site and the manager, which still listed it, refused
+// to add it again.
+TEST_F(ManagerWindowTest, ASiteRemovedElsewhereCanBeAddedAgain) {
+    write_bytes(db_file, R"(["a.com", "b.com"])");
+    open_window();
+    write_bytes(db_file, R"(["a.com"])");
+    type(QStringLiteral("b.com"));
+    click(kAdd);
+    EXPECT_EQ(messages, (std::vector{information("Aggiunto", QStringLiteral("Dominio b.com "
+                                                                            "aggiunto alla "
+                                                                            "blacklist."))}));
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com"])"));
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // (empty, truncated, not UTF-8, a byte-order mark, a NUL byte, nested too
 // deep, 100 MB and unfinished): it opens with an empty list and leaves the
 // file as it is; only the user's first addition replaces it, with the list
-// the window shows.
+// the window shows, after keeping it beside the new one and saying where.
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include "manager/blacklist_manager_window.h"
 #include "storage/json_document.h"
 #include "storage/tests/damaged_documents.h"
+#include "storage/tests/large_blacklist.h"
 
 namespace tavrion::manager {
 namespace {
@@ -24,6 +26,15 @@ using storage::testing::file_holds;
 using storage::testing::read_bytes;
 using storage::testing::TemporaryFolder;
 
+void add_site(BlacklistManagerWindow& window, const char* site) {
+    QTest::keyClicks(window.widget().findChild<QLineEdit*>(), QString::fromLatin1(site));
+    for (QPushButton* button : window.widget().findChildren<QPushButton*>()) {
+        if (button->text().endsWith(QStringLiteral("Aggiungi"))) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+}
+
 class ManagerOnDamagedDocuments : public ::testing::TestWithParam<DamagedDocuments> {};
 
 TEST_P(ManagerOnDamagedDocuments, OpensEmptyAndRewritesOnlyWhenTheUserAdds) {
@@ -31,21 +42,26 @@ TEST_P(ManagerOnDamagedDocuments, OpensEmptyAndRewritesOnlyWhenTheUserAdds) {
     const storage::DataPaths paths = storage::data_paths_in(folder.path());
     const auto written = storage::testing::write_documents(paths, GetParam());
 
-    int messages = 0;
-    BlacklistManagerWindow window(paths.blacklist_file,
-                                  [&messages](QWidget&, const desktop::Message&) { ++messages; });
+    std::vector<desktop::Message> messages;
+    BlacklistManagerWindow window(
+        paths.blacklist_file,
+        [&messages](QWidget&, const desktop::Message& message) { messages.push_back(message); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget()));
     EXPECT_EQ(window.widget().findChild<QListWidget*>()->count(), 0);
     EXPECT_TRUE(file_holds(paths.blacklist_file, written.blacklist));
 
-    QTest::keyClicks(window.widget().findChild<QLineEdit*>(), QStringLiteral("nuovo.example"));
-    for (QPushButton* button : window.widget().findChildren<QPushButton*>()) {
-        if (button->text().endsWith(QStringLiteral("Aggiungi"))) {
-            QTest::mouseClick(button, Qt::LeftButton);
-        }
-    }
-    EXPECT_EQ(messages, 1);  // "Aggiunto"
+    EXPECT_TRUE(messages.empty());
+
+    add_site(window, "nuovo.example");
+    ASSERT_EQ(messages.size(), 2u);
+    const desktop::Message& kept = messages[0];
+    EXPECT_EQ(kept.kind, desktop::MessageKind::warning);
+    EXPECT_EQ(kept.title, QStringLiteral("Documento conservato"));
+    const QString marker = QStringLiteral("conservato come ");
+    const QString kept_path = kept.text.mid(kept.text.indexOf(marker) + marker.size()).chopped(1);
+    EXPECT_TRUE(file_holds(kept_path.toStdString(), written.blacklist)) << kept_path.toStdString();
+    EXPECT_EQ(messages[1].title, QStringLiteral("Aggiunto"));
     EXPECT_EQ(read_bytes(paths.blacklist_file),
               storage::document_text(storage::Json::array({"nuovo.example"})));
     EXPECT_TRUE(file_holds(paths.settings_file, written.settings));
@@ -54,6 +70,28 @@ TEST_P(ManagerOnDamagedDocuments, OpensEmptyAndRewritesOnlyWhenTheUserAdds) {
 INSTANTIATE_TEST_SUITE_P(DocumentFault, ManagerOnDamagedDocuments,
                          ::testing::ValuesIn(storage::testing::damaged_documents()),
                          [](const auto& param_info) { return param_info.param.name; });
+
+// A list of 700,000 domains (21.7 MB) was shown empty and the next add wrote
+// a list of one.
+TEST(DocumentFault, ManagerListsABlacklistAboveTheSettingsBoundAndAddsToItWhole) {
+    TemporaryFolder folder;
+    const storage::DataPaths paths = storage::data_paths_in(folder.path());
+    const std::string text = storage::testing::large_blacklist_text();
+    storage::testing::write_bytes(paths.blacklist_file, text);
+    std::vector<desktop::Message> messages;
+    BlacklistManagerWindow window(
+        paths.blacklist_file,
+        [&messages](QWidget&, const desktop::Message& message) { messages.push_back(message); });
+    const auto entries = static_cast<int>(storage::testing::kLargeBlacklistEntries);
+    EXPECT_EQ(window.widget().findChild<QListWidget*>()->count(), entries);
+
+    add_site(window, "nuovo.example");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, QStringLiteral("Aggiunto"));
+    EXPECT_EQ(window.widget().findChild<QListWidget*>()->count(), entries + 1);
+    EXPECT_TRUE(file_holds(paths.blacklist_file,
+                           text.substr(0, text.size() - 2) + ",\n    \"nuovo.example\"\n]"));
+}
 
 TEST(DocumentFault, ManagerCreatesNoMissingDocument) {
     TemporaryFolder folder;

@@ -22,6 +22,7 @@
 #include "scanner/scan_pipeline.h"
 #include "scanner/scan_settings.h"
 #include "scanner/urlhaus_auth_key.h"
+#include "storage/blacklist_document.h"
 #include "storage/core_dumps.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
@@ -105,7 +106,7 @@ int run(const ScanCommand& command) {
     const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
     const storage::Json settings = read_document(paths.settings_file, storage::Json::object());
     const scanner::ScanConfiguration configuration(
-        settings, read_document(paths.blacklist_file, storage::Json::array()));
+        settings, storage::load_blacklist(paths.blacklist_file));
     scanner::OSINTIntelligenceDB osint_db(
         settings, {.feeds = {},
                    .http = {},

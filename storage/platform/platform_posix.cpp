@@ -3,11 +3,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 #include "storage/platform.h"
+#include "storage/temporary_file_name.h"
 
 namespace tavrion::storage::platform {
 
@@ -56,9 +58,10 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::string temporary =
-        (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
+    // mkstemps fills in the six X and keeps the suffix after them.
+    constexpr std::string_view kUniqueTemplate = "XXXXXX";
+    std::string temporary = temporary_file_for(path, kUniqueTemplate).string();
+    const int fd = ::mkstemps(temporary.data(), static_cast<int>(kTemporaryFileSuffix.size()));
     if (fd < 0) {
         return system_reason(errno);
     }
@@ -90,6 +93,26 @@ std::string replace_file_atomically(const std::filesystem::path& path, std::stri
         ::close(folder);
     }
     return {};
+}
+
+FileLock lock_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return {-1, system_reason(errno)};
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            ::close(fd);
+            return {-1, system_reason(error)};
+        }
+    }
+    return {fd, {}};
+}
+
+void unlock_file(std::intptr_t handle) {
+    // Closing the file releases its lock.
+    ::close(static_cast<int>(handle));
 }
 
 std::filesystem::path executable_folder() {

@@ -1,9 +1,14 @@
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 #include <windows.h>
 
 #include "storage/platform.h"
+#include "storage/temporary_file_name.h"
 
 namespace tavrion::storage::platform {
 
@@ -49,13 +54,45 @@ std::string_view line_ending() {
     return "\r\n";
 }
 
+namespace {
+
+std::string system_reason(DWORD error) {
+    return std::system_category().message(static_cast<int>(error));
+}
+
+// A name part no other writer uses: the process, a count within it and a
+// random number, in hexadecimal.
+std::string unique_part() {
+    static std::atomic<unsigned> count{0};
+    static const unsigned salt = std::random_device{}();
+    char text[3 * 8 + 3];
+    std::snprintf(text, sizeof text, "%lx-%x-%x", static_cast<unsigned long>(GetCurrentProcessId()),
+                  count.fetch_add(1), salt);
+    return text;
+}
+
+// Creates a new temporary file beside `path`; a name taken already is
+// replaced by another one.
+HANDLE create_temporary_file(const std::filesystem::path& path, std::filesystem::path& temporary) {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = temporary_file_for(path, unique_part());
+        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            return file;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 std::string replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path temporary =
-        path.parent_path() / (L"." + path.filename().wstring() + L".tmp");
-    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::filesystem::path temporary;
+    const HANDLE file = create_temporary_file(path, temporary);
     if (file == INVALID_HANDLE_VALUE) {
-        return std::system_category().message(static_cast<int>(GetLastError()));
+        return system_reason(GetLastError());
     }
     DWORD written = 0;
     const bool ok =
@@ -67,9 +104,30 @@ std::string replace_file_atomically(const std::filesystem::path& path, std::stri
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD reason = ok ? GetLastError() : error;
         DeleteFileW(temporary.c_str());
-        return std::system_category().message(static_cast<int>(reason));
+        return system_reason(reason);
     }
     return {};
+}
+
+FileLock lock_file(const std::filesystem::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {-1, system_reason(GetLastError())};
+    }
+    OVERLAPPED whole_file{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        return {-1, system_reason(error)};
+    }
+    return {reinterpret_cast<std::intptr_t>(file), {}};
+}
+
+void unlock_file(std::intptr_t handle) {
+    // Closing the file releases its lock.
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 std::filesystem::path executable_folder() {

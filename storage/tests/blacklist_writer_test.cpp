@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "storage/document_lock.h"
 #include "temporary_folder.h"
 
 namespace tavrion::storage {
@@ -42,7 +43,7 @@ TEST_F(BlacklistWriterTest, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
         const char* name;
         const char* at_start;
         const char* written_meanwhile;
-        WriteOutcome (BlacklistWriter::*change)(const Json&);
+        DocumentUpdate (BlacklistWriter::*change)(const Json&);
         const char* entry;
         const char* expected;
     };
@@ -57,7 +58,7 @@ TEST_F(BlacklistWriterTest, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
         SCOPED_TRACE(row.name);
         BlacklistWriter writer = writer_started_on(row.at_start);
         another_program_writes(row.written_meanwhile);
-        const WriteOutcome outcome = (writer.*row.change)(row.entry);
+        const DocumentUpdate outcome = (writer.*row.change)(row.entry);
         EXPECT_TRUE(outcome.written) << outcome.error;
         EXPECT_EQ(document(), Json::parse(row.expected));
         EXPECT_EQ(writer.entries(), document());  // the copy is what was written
@@ -102,7 +103,7 @@ TEST_F(BlacklistWriterTest, AListThatIsNotAnArrayStartsEmptyAndTheFirstAppendWri
     EXPECT_EQ(document_bytes(), "[\n    \"b.com\"\n]");
 }
 
-TEST_F(BlacklistWriterTest, AnUnusableDocumentAtWriteTimeNeverEmptiesTheList) {
+TEST_F(BlacklistWriterTest, AnUnusableDocumentAtWriteTimeNeverEmptiesTheListAndIsKept) {
     const std::vector<const char*> unusable{R"(["a.com", damaged)", R"({"a.com": true})",
                                             "\xEF\xBB\xBF[\"a.com\"]", ""};
     for (const char* text : unusable) {
@@ -110,46 +111,48 @@ TEST_F(BlacklistWriterTest, AnUnusableDocumentAtWriteTimeNeverEmptiesTheList) {
         BlacklistWriter writer = writer_started_on(R"(["a.com", "b.com"])");
         another_program_writes(text);
         EXPECT_EQ(writer.entries_now(), Json::parse(R"(["a.com", "b.com"])"));
-        writer.append("c.com");
+        const DocumentUpdate update = writer.append("c.com");
+        EXPECT_TRUE(update.written) << update.error;
         EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com", "c.com"])"));
+        ASSERT_FALSE(update.kept_copy.empty());
+        EXPECT_EQ(testing::read_bytes(update.kept_copy), text);
+        EXPECT_FALSE(update.problem.empty());
+        std::filesystem::remove(update.kept_copy);
     }
 }
 
-TEST_F(BlacklistWriterTest, AChangeWhoseWriteFailedIsWrittenWithTheNextOne) {
+TEST_F(BlacklistWriterTest, AFailedChangeIsDroppedAndTheCopyShowsWhatIsOnDisk) {
     BlacklistWriter writer = writer_started_on(R"(["a.com"])");
     block_writes();
 
-    const WriteOutcome failed = writer.append("b.com");
+    const DocumentUpdate failed = writer.append("b.com");
     EXPECT_FALSE(failed.written);
     EXPECT_EQ(failed.error, std::make_error_code(std::errc::is_a_directory).message());
-    EXPECT_EQ(writer.entries(), Json::parse(R"(["a.com", "b.com"])"));  // as if written
+    EXPECT_TRUE(failed.kept_copy.empty());  // a folder is never moved aside
+    EXPECT_EQ(writer.entries(), Json::parse(R"(["a.com"])"));
 
     unblock_writes();
     another_program_writes(R"(["a.com", "panel.com"])");
-    EXPECT_EQ(writer.entries_now(), Json::parse(R"(["a.com", "panel.com", "b.com"])"));
     EXPECT_TRUE(writer.append("c.com").written);
-    EXPECT_EQ(document(), Json::parse(R"(["a.com", "panel.com", "b.com", "c.com"])"));
-    // Written once: the next change does not apply it again.
-    writer.remove_first_equal("c.com");
-    EXPECT_EQ(document(), Json::parse(R"(["a.com", "panel.com", "b.com"])"));
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "panel.com", "c.com"])"));
+
+    // After a failure the copy is what the document holds, not what was
+    // meant. A folder in the lock file's place stops the write and leaves the
+    // document readable.
+    another_program_writes(R"(["panel.com"])");
+    std::filesystem::remove(lock_file_for(path_));
+    std::filesystem::create_directory(lock_file_for(path_));
+    EXPECT_FALSE(writer.remove_first_equal("panel.com").written);
+    EXPECT_EQ(writer.entries(), Json::parse(R"(["panel.com"])"));
+    EXPECT_EQ(document(), Json::parse(R"(["panel.com"])"));
 }
 
-TEST_F(BlacklistWriterTest, AWholeListWriteSettlesUnwrittenChangesOnlyWhenItSucceeds) {
+TEST_F(BlacklistWriterTest, RewriteWritesTheDocumentAsItIsNow) {
     BlacklistWriter writer = writer_started_on(R"(["a.com"])");
-    block_writes();
-    writer.append("x.com");
-    EXPECT_FALSE(writer.write_list(writer.entries()).written);
-
-    // The failed whole-list write left the append pending.
-    unblock_writes();
-    another_program_writes(R"(["a.com", "panel.com"])");
-    EXPECT_EQ(writer.entries_now(), Json::parse(R"(["a.com", "panel.com", "x.com"])"));
-
-    // A successful one holds it, so no later change appends it a second time.
-    EXPECT_TRUE(writer.write_list(Json::parse(R"(["x.com", "a.com"])")).written);
+    another_program_writes(R"(["x.com",   "a.com"])");
+    EXPECT_TRUE(writer.rewrite().written);
+    EXPECT_EQ(document_bytes(), "[\n    \"x.com\",\n    \"a.com\"\n]");
     EXPECT_EQ(writer.entries(), document());
-    writer.append("y.com");
-    EXPECT_EQ(document(), Json::parse(R"(["x.com", "a.com", "y.com"])"));
 }
 
 }  // namespace
