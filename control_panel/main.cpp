@@ -9,7 +9,11 @@
 int main(int argc, char** argv) {
     // The key fields hold the API keys.
     tavrion::storage::keep_secrets_out_of_core_dumps();
-    QApplication application(argc, argv);
+    // Only the program's own name reaches the toolkit, so no argument, not
+    // even one meant for Qt (-platform, -style, -stylesheet), changes what
+    // the program does.
+    int toolkit_argc = argc > 0 ? 1 : 0;
+    QApplication application(toolkit_argc, argv);
     const auto paths = tavrion::desktop::prepare_data_folder();
     if (!paths) {
         return 1;
