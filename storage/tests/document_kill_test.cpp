@@ -1,5 +1,6 @@
 // A writer killed with SIGKILL at random moments, a few hundred times: the
-// document left behind is always whole, either the old or the new content.
+// document left behind is always whole, either the old or the new content,
+// and the next writer removes the temporary files the killed ones left.
 #include <chrono>
 #include <gtest/gtest.h>
 #include <random>
@@ -8,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "storage/document_update.h"
 #include "storage/json_document.h"
+#include "storage/temporary_file_name.h"
 #include "temporary_folder.h"
 
 namespace tavrion::storage {
@@ -109,6 +112,13 @@ TEST(WriteDocument, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewDocument) {
     }
     // The kills did meet saves: the content changed at some of them.
     EXPECT_GT(changes, 0);
+
+    // The next writer of the document removes whatever temporary files the
+    // killed ones left.
+    ASSERT_TRUE(replace_document(path, kBlacklistDocument, documents[current]).written);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_FALSE(is_temporary_file_of(path, entry.path())) << entry.path();
+    }
 }
 
 }  // namespace
