@@ -12,6 +12,7 @@
 
 #include "scanner/app/tavrion_scanner_app.h"
 #include "storage/tests/damaged_documents.h"
+#include "storage/tests/large_blacklist.h"
 
 namespace tavrion::scanner::app {
 namespace {
@@ -55,6 +56,20 @@ TEST_P(ScannerOnDamagedDocuments, OpensWithTheDefaultsAndLeavesTheFiles) {
 INSTANTIATE_TEST_SUITE_P(DocumentFault, ScannerOnDamagedDocuments,
                          ::testing::ValuesIn(storage::testing::damaged_documents()),
                          [](const auto& param_info) { return param_info.param.name; });
+
+// A list of 700,000 domains (21.7 MB) was read as no blacklist at all, so
+// every site on it was scanned as if unlisted.
+TEST(DocumentFault, ScannerReadsABlacklistAboveTheSettingsBoundWhole) {
+    TemporaryFolder folder;
+    const storage::DataPaths paths = storage::data_paths_in(folder.path());
+    storage::testing::write_bytes(paths.blacklist_file, storage::testing::large_blacklist_text());
+    int messages = 0;
+    TavrionScannerApp app(paths, offline_options(messages));
+    const auto blacklist = app.configuration().blacklist();
+    ASSERT_EQ(blacklist->size(), storage::testing::kLargeBlacklistEntries);
+    EXPECT_EQ(blacklist->back(), storage::testing::large_blacklist_entry(
+                                     storage::testing::kLargeBlacklistEntries - 1));
+}
 
 TEST(DocumentFault, ScannerCreatesNoMissingDocument) {
     TemporaryFolder folder;
