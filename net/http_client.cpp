@@ -22,6 +22,7 @@ using std::chrono::milliseconds;
 // are final.
 constexpr std::array followed_redirect_statuses{301L, 302L, 303L, 307L, 308L};
 constexpr char allowed_protocols[] = "http,https";
+constexpr std::array<std::string_view, 2> allowed_schemes{"http", "https"};
 constexpr std::size_t status_code_digits = 3;
 // Without a deadline of its own, a request may take this many per-wait
 // time-outs in all, so that a server trickling one byte at a time is cut off.
@@ -47,10 +48,18 @@ bool is_redirect_status(long status) {
     return status >= 300 && status < 400;
 }
 
-bool has_location(const std::vector<Header>& headers) {
-    return std::any_of(headers.begin(), headers.end(), [](const Header& header) {
+// libcurl follows the first Location that is not empty.
+const std::string* location_of(const std::vector<Header>& headers) {
+    const auto location = std::find_if(headers.begin(), headers.end(), [](const Header& header) {
         return text::to_lower_ascii(header.name) == "location" && !header.value.empty();
     });
+    return location == headers.end() ? nullptr : &location->value;
+}
+
+bool has_allowed_scheme(std::string_view url) {
+    const auto parts = split_generic_url(url);
+    return parts && std::find(allowed_schemes.begin(), allowed_schemes.end(), parts->scheme) !=
+                        allowed_schemes.end();
 }
 
 bool is_valid_request_header(const Header& header) {
@@ -140,6 +149,15 @@ class Transfer {
     HttpResponse response();
 
     bool end_of_head();
+    bool follow(const std::string& location);
+    bool refuses_hop_to(const std::optional<IpAddress>& address) const;
+    void refuse_hop() {
+        refusal_ = RedirectRefusal::internal_address;
+        refused_location_ = next_url_;
+    }
+    bool is_internal(const std::optional<IpAddress>& address) const {
+        return address && options_.is_internal && options_.is_internal(*address);
+    }
     std::size_t take_header_line(std::string_view line);
     std::size_t take_body(std::string_view bytes);
     void note_data() { last_data_ = Clock::now(); }
@@ -152,7 +170,8 @@ class Transfer {
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
     static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-    static int on_request_ready(void* self, char*, char*, int, int);
+    static int on_request_ready(void* self, char* primary_ip, char*, int, int);
+    static curl_socket_t on_open_socket(void* self, curlsocktype purpose, curl_sockaddr* address);
     static int on_socket_opened(void* self, curl_socket_t, curlsocktype);
 
     const HttpRequest& request_;
@@ -165,6 +184,16 @@ class Transfer {
     ResponseHead head_;        // the response whose headers are coming in
     bool final_head_ = false;  // head_ is the final response and complete
     long redirects_ = 0;
+    // The URL of head_'s response as written, and the redirect target that
+    // the next response will answer.
+    std::string url_ = request_.url;
+    std::string next_url_;
+    // Whether the connection of head_'s response, and the one of the
+    // redirect being followed, lead to an internal address.
+    bool connection_internal_ = false;
+    bool redirected_from_outside_ = false;
+    RedirectRefusal refusal_ = RedirectRefusal::none;
+    std::string refused_location_;
     std::string body_;
     bool body_truncated_ = false;
     Stop stop_ = Stop::none;
@@ -256,6 +285,8 @@ bool Transfer::configure() {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::on_request_ready);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::on_open_socket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::on_socket_opened);
     curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
     return add_request_headers();
@@ -349,6 +380,16 @@ HttpResult Transfer::result(CURLcode code) {
     if (stop_keeps_response(stop_) || (code == CURLE_OK && final_head_)) {
         return {response(), {}};
     }
+    if (refusal_ == RedirectRefusal::internal_address && !final_head_) {
+        // The redirect that asked for the refused hop is the answer.
+        return {response(), {}};
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT && stop_ == Stop::none && final_head_ &&
+        request_.body == BodyMode::whole && request_.keep_body_at_deadline) {
+        HttpResponse cut = response();
+        cut.cut_at_deadline = true;
+        return {std::move(cut), {}};
+    }
     if (stop_ == Stop::wait_timed_out) {
         return {std::nullopt, std::string(curl_easy_strerror(code)) + ": no data received for " +
                                   std::to_string(request_.wait_timeout.count()) + " milliseconds"};
@@ -370,17 +411,18 @@ HttpResult Transfer::result(CURLcode code) {
 
 HttpResponse Transfer::response() {
     HttpResponse response;
-    char* final_url = nullptr;
-    if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &final_url) == CURLE_OK &&
-        final_url != nullptr) {
-        response.final_url = final_url;
-    }
+    response.final_url = url_;
+    response.redirects = redirects_;
     response.status = head_.status;
     response.reason = head_.reason;
     response.headers = std::move(head_.headers);
     response.body = std::move(body_);
     response.body_truncated = body_truncated_;
     response.too_many_redirects = stop_ == Stop::too_many_redirects;
+    response.refused_redirect = refusal_;
+    if (refusal_ != RedirectRefusal::none) {
+        response.refused_location = refused_location_;
+    }
     return response;
 }
 
@@ -390,10 +432,11 @@ bool Transfer::end_of_head() {
     if (head_.status >= 100 && head_.status < 200) {
         return true;  // an interim answer; the real one follows
     }
-    if (is_redirect_status(head_.status) && has_location(head_.headers)) {
+    const std::string* location = location_of(head_.headers);
+    if (is_redirect_status(head_.status) && location != nullptr) {
         if (is_followed_redirect(head_.status)) {
-            if (++redirects_ <= request_.max_redirects) {
-                return true;  // libcurl follows it; its body is never delivered
+            if (redirects_ < request_.max_redirects) {
+                return follow(*location);
             }
             stop_ = Stop::too_many_redirects;
             return false;
@@ -411,12 +454,41 @@ bool Transfer::end_of_head() {
     return true;
 }
 
+// libcurl follows the redirect unless it is refused here; its body is never
+// delivered.
+bool Transfer::follow(const std::string& location) {
+    std::string target = resolve_reference(url_, location);
+    if (!has_allowed_scheme(target) || !url_error(target).empty()) {
+        refusal_ = RedirectRefusal::unsupported_target;
+        refused_location_ = std::move(target);
+        final_head_ = true;
+        stop_ = Stop::final_headers_in;
+        return false;
+    }
+    ++redirects_;
+    next_url_ = std::move(target);
+    redirected_from_outside_ = !connection_internal_;
+    return true;
+}
+
+// Only a hop of a redirect from outside the internal networks is held back;
+// an address that cannot be read counts as internal then.
+bool Transfer::refuses_hop_to(const std::optional<IpAddress>& address) const {
+    return redirects_ > 0 && redirected_from_outside_ && (!address || is_internal(address));
+}
+
 std::size_t Transfer::take_header_line(std::string_view line) {
     note_data();
     if (final_head_) {
         return line.size();  // trailers after the body
     }
     if (line.starts_with("HTTP/")) {
+        if (!next_url_.empty()) {
+            // The first answer of a redirect's target: that hop connected.
+            url_ = std::move(next_url_);
+            next_url_.clear();
+            refusal_ = RedirectRefusal::none;
+        }
         head_ = parse_status_line(line);
         return line.size();
     }
@@ -470,11 +542,31 @@ int Transfer::on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_o
     return 0;
 }
 
-int Transfer::on_request_ready(void* self, char*, char*, int, int) {
+// Before every request, on a new connection or one kept from an earlier hop.
+int Transfer::on_request_ready(void* self, char* primary_ip, char*, int, int) {
     auto& transfer = *static_cast<Transfer*>(self);
+    const std::optional<IpAddress> address =
+        primary_ip == nullptr ? std::nullopt : platform::numeric_address(primary_ip);
+    if (transfer.refuses_hop_to(address)) {
+        transfer.refuse_hop();
+        return CURL_PREREQFUNC_ABORT;
+    }
+    transfer.connection_internal_ = transfer.is_internal(address);
     transfer.awaiting_response_ = true;
     transfer.note_data();
     return CURL_PREREQFUNC_OK;
+}
+
+// Before every connection attempt, with the resolved address: a refused hop
+// never connects.
+curl_socket_t Transfer::on_open_socket(void* self, curlsocktype purpose, curl_sockaddr* address) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    if (purpose == CURLSOCKTYPE_IPCXN &&
+        transfer.refuses_hop_to(platform::address_of(address->addr))) {
+        transfer.refuse_hop();
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype, address->protocol);
 }
 
 int Transfer::on_socket_opened(void* self, curl_socket_t socket, curlsocktype) {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/ip_address.h"
+
 // HTTP and HTTPS requests for the scanner, the feed sync and the engine, over
 // libcurl. Safe to use from several threads at once: every request has its own
 // transfer. Failures come back as values, never as exceptions.
@@ -49,25 +51,48 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> deadline{};
     BodyMode body = BodyMode::none;
     std::size_t body_cap = 0;  // with BodyMode::whole: bytes kept at most
+    // With BodyMode::whole: when the deadline ends the body, the response
+    // comes back with the part that arrived (`cut_at_deadline`) instead of
+    // a failure.
+    bool keep_body_at_deadline = false;
     // Ask for the body uncompressed, and keep it as received. Otherwise every
     // encoding libcurl decodes is offered, and the body arrives decoded.
     bool identity_encoding = false;
     // Redirects (301, 302, 303, 307 and 308 with a Location) followed in one
-    // chain, http and https only. Other 3xx answers are final; their body is
-    // not read.
+    // chain. Other 3xx answers are final; their body is not read. A redirect
+    // is not followed, and comes back as the final response with the reason
+    // (RedirectRefusal), when its target is no http or https URL, or when it
+    // leads from a connection outside the internal networks to an address
+    // inside them (HttpClientOptions::is_internal, tested on the address
+    // each connection would use, after name resolution).
     long max_redirects = 10;
+};
+
+enum class RedirectRefusal {
+    none,
+    unsupported_target,  // not an http or https URL that can be requested
+    internal_address,    // from outside the internal networks into them
 };
 
 // A final response arrived, whatever its status.
 struct HttpResponse {
-    std::string final_url;  // after all redirects
+    // The URL of this response as written: the request's URL, or the last
+    // followed Location read against the URL it came with. (libcurl's own
+    // record of it rewrites hosts and ports into another form.)
+    std::string final_url;
+    long redirects = 0;  // followed to reach this response
     long status = 0;
     std::string reason;           // the reason phrase of the status line
     std::vector<Header> headers;  // of the final response, in order
     std::string body;
-    bool body_truncated = false;  // the body went past the cap and was cut
+    bool body_truncated = false;   // the body went past the cap and was cut
+    bool cut_at_deadline = false;  // the deadline ended the body; `body` is what arrived
     // The chain went past `max_redirects`; `status` is the last redirect's.
     bool too_many_redirects = false;
+    // A redirect this response asked for and the client did not follow, and
+    // its target as written.
+    RedirectRefusal refused_redirect = RedirectRefusal::none;
+    std::string refused_location;
 };
 
 struct HttpResult {
@@ -85,6 +110,8 @@ struct HttpClientOptions {
     // Checked during transfers: when it turns true, the transfer ends at once
     // with an error, so that a program can end during a download.
     const std::atomic<bool>* abort = nullptr;
+    // Which addresses are internal, for the redirect rule above.
+    AddressPolicy is_internal = is_internal_address;
 };
 
 class HttpClient {

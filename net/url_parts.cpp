@@ -32,12 +32,12 @@ bool is_scheme(std::string_view text) {
            });
 }
 
-// Splits `text` at the first `separator`: the part before it stays in `text`,
+// Cuts `text` at the first `separator`: the part before it stays in `text`,
 // the part after it is returned; nothing when the separator is absent.
-std::string_view cut_at_first(std::string_view& text, char separator) {
+std::optional<std::string_view> take_from(std::string_view& text, char separator) {
     const auto position = text.find(separator);
     if (position == std::string_view::npos) {
-        return {};
+        return std::nullopt;
     }
     std::string_view after = text.substr(position + 1);
     text = text.substr(0, position);
@@ -66,8 +66,8 @@ GenericUrlParts split(std::string_view url) {
         parts.network_location = url.substr(0, end);
         url.remove_prefix(end);
     }
-    parts.fragment = cut_at_first(url, '#');
-    parts.query = cut_at_first(url, '?');
+    parts.fragment = take_from(url, '#').value_or("");
+    parts.query = take_from(url, '?').value_or("");
     parts.path = without_parameters(url);
     return parts;
 }
@@ -170,6 +170,95 @@ bool has_valid_brackets(std::string_view network_location) {
     std::string_view host = network_location.substr(network_location.find('[') + 1);
     host = host.substr(0, std::min(host.find(']'), host.size()));
     return is_ipv_future(host) || is_ipv6_address(host);
+}
+
+// The five parts of a URI reference as written, each marked absent or present
+// (an empty query differs from none).
+struct Reference {
+    std::optional<std::string_view> scheme;
+    std::optional<std::string_view> authority;
+    std::string_view path;
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
+};
+
+Reference split_reference(std::string_view text) {
+    Reference reference;
+    const auto colon = text.find(':');
+    if (colon != std::string_view::npos && is_scheme(text.substr(0, colon))) {
+        reference.scheme = text.substr(0, colon);
+        text.remove_prefix(colon + 1);
+    }
+    reference.fragment = take_from(text, '#');
+    reference.query = take_from(text, '?');
+    if (text.starts_with("//")) {
+        text.remove_prefix(2);
+        const auto end = std::min(text.find('/'), text.size());
+        reference.authority = text.substr(0, end);
+        text.remove_prefix(end);
+    }
+    reference.path = text;
+    return reference;
+}
+
+// RFC 3986, section 5.2.4.
+std::string remove_dot_segments(std::string_view input) {
+    std::string output;
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.remove_prefix(3);
+        } else if (input.starts_with("./") || input.starts_with("/./")) {
+            input.remove_prefix(2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.starts_with("/../") || input == "/..") {
+            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
+            const auto last = output.rfind('/');
+            output.erase(last == std::string::npos ? 0 : last);
+        } else if (input == "." || input == "..") {
+            input = {};
+        } else {
+            const auto end = std::min(input.find('/', 1), input.size());
+            output += input.substr(0, end);
+            input.remove_prefix(end);
+        }
+    }
+    return output;
+}
+
+// RFC 3986, section 5.2.3.
+std::string merge_paths(const Reference& base, std::string_view path) {
+    if (base.authority && base.path.empty()) {
+        return "/" + std::string(path);
+    }
+    const auto last_slash = base.path.rfind('/');
+    if (last_slash == std::string_view::npos) {
+        return std::string(path);
+    }
+    return std::string(base.path.substr(0, last_slash + 1)) + std::string(path);
+}
+
+std::string compose(std::string_view scheme, std::optional<std::string_view> authority,
+                    std::string_view path, std::optional<std::string_view> query,
+                    std::optional<std::string_view> fragment) {
+    std::string uri(scheme);
+    if (!uri.empty()) {
+        uri += ':';
+    }
+    if (authority) {
+        uri += "//";
+        uri += *authority;
+    }
+    uri += path;
+    if (query) {
+        uri += '?';
+        uri += *query;
+    }
+    if (fragment) {
+        uri += '#';
+        uri += *fragment;
+    }
+    return uri;
 }
 
 }  // namespace
@@ -299,6 +388,24 @@ std::string host_name(std::string_view network_location) {
         name = host;
     }
     return idna_to_ascii(name).value_or(name);
+}
+
+std::string resolve_reference(std::string_view base_url, std::string_view reference_text) {
+    const Reference base = split_reference(base_url);
+    const Reference reference = split_reference(reference_text);
+    const std::string_view scheme = reference.scheme.value_or(base.scheme.value_or(""));
+    if (reference.scheme || reference.authority) {
+        return compose(scheme, reference.authority, remove_dot_segments(reference.path),
+                       reference.query, reference.fragment);
+    }
+    if (reference.path.empty()) {
+        return compose(scheme, base.authority, base.path,
+                       reference.query ? reference.query : base.query, reference.fragment);
+    }
+    const std::string path = reference.path.starts_with('/')
+                                 ? remove_dot_segments(reference.path)
+                                 : remove_dot_segments(merge_paths(base, reference.path));
+    return compose(scheme, base.authority, path, reference.query, reference.fragment);
 }
 
 }  // namespace tavrion::net

@@ -76,4 +76,11 @@ std::string host_name(std::string_view network_location);
 // nothing when a "%" is not followed by two of them.
 std::optional<std::string> percent_decoded(std::string_view text);
 
+// The target of `reference` (such as a Location header) read against the URL
+// `base` it came with, by the reference resolution of RFC 3986 (section 5.2):
+// the parts it takes from either stay exactly as written there, so that a
+// host keeps its letters, percent-encoding and numeric form, and a port its
+// digits. Dot segments are removed from the path.
+std::string resolve_reference(std::string_view base, std::string_view reference);
+
 }  // namespace tavrion::net

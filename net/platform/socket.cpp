@@ -177,6 +177,31 @@ bool is_ipv6_literal(const std::string& text) {
     return system::is_address_literal(text, true);
 }
 
+std::optional<IpAddress> numeric_address(const std::string& text) {
+    IpAddress address;
+    if (system::parse_address(text, false, address.bytes.data())) {
+        return address;
+    }
+    if (system::parse_address(text, true, address.bytes.data())) {
+        address.family = IpAddress::Family::ipv6;
+        return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<IpAddress> address_of(const sockaddr& socket_address) {
+    IpAddress address;
+    switch (system::socket_address_bytes(socket_address, address.bytes.data())) {
+        case 4:
+            return address;
+        case 16:
+            address.family = IpAddress::Family::ipv6;
+            return address;
+        default:
+            return std::nullopt;
+    }
+}
+
 bool could_name_a_host(const std::string& text) {
     // A scanned domain keeps its port and user part ("example.com:8080"); the
     // resolver would send such a text to the name server only to fail, so it

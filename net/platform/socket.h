@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "net/ip_address.h"
+
+struct sockaddr;
+
 // The socket calls of the TCP and TLS probes and of the IPv4 look-up, in one
 // small interface so that each platform's file (POSIX sockets, Winsock)
 // implements them. Every socket made here is non-blocking; the waits are
@@ -77,6 +81,11 @@ Ipv4Address resolve_ipv4(const std::string& host);
 // IPv6 address.
 bool is_ipv4_literal(const std::string& text);
 bool is_ipv6_literal(const std::string& text);
+
+// The address in `text` (an IPv4 address in dotted text or an IPv6 address),
+// and the address of an IPv4 or IPv6 socket address; nothing for others.
+std::optional<IpAddress> numeric_address(const std::string& text);
+std::optional<IpAddress> address_of(const sockaddr& address);
 
 // False for a text that no resolver could take for a host name: empty, or
 // holding a port, a path, a user part or blanks (an IPv6 literal may hold

@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/tcp.h>
@@ -100,8 +102,26 @@ std::string dotted_ipv4(const Address& address) {
 }
 
 bool is_address_literal(const std::string& text, bool ipv6) {
-    in6_addr address{};
-    return inet_pton(ipv6 ? AF_INET6 : AF_INET, text.c_str(), &address) == 1;
+    std::array<std::uint8_t, sizeof(in6_addr)> bytes{};
+    return parse_address(text, ipv6, bytes.data());
+}
+
+bool parse_address(const std::string& text, bool ipv6, std::uint8_t* bytes) {
+    return inet_pton(ipv6 ? AF_INET6 : AF_INET, text.c_str(), bytes) == 1;
+}
+
+std::size_t socket_address_bytes(const sockaddr& address, std::uint8_t* bytes) {
+    if (address.sa_family == AF_INET) {
+        const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
+        std::memcpy(bytes, &ipv4.sin_addr, sizeof ipv4.sin_addr);
+        return sizeof ipv4.sin_addr;
+    }
+    if (address.sa_family == AF_INET6) {
+        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
+        std::memcpy(bytes, &ipv6.sin6_addr, sizeof ipv6.sin6_addr);
+        return sizeof ipv6.sin6_addr;
+    }
+    return 0;
 }
 
 void close(std::intptr_t handle) {
