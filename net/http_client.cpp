@@ -176,6 +176,10 @@ class Transfer {
 
     const HttpRequest& request_;
     const HttpClientOptions& options_;
+    // libcurl converts an international host name only under a UTF-8
+    // locale; converted here, by the rule of the scanner's domain, it reaches
+    // the same host whatever the locale. The record keeps it as written.
+    std::string request_url_ = with_ascii_host_url(request_.url);
     std::unique_ptr<CURL, EasyDeleter> easy_;
     std::unique_ptr<curl_slist, HeaderListDeleter> header_list_;
     std::array<char, CURL_ERROR_SIZE> error_buffer_{};
@@ -224,7 +228,7 @@ std::string url_error(const std::string& url) {
 }
 
 HttpResult Transfer::run() {
-    if (std::string error = url_error(request_.url); !error.empty()) {
+    if (std::string error = url_error(request_url_); !error.empty()) {
         return {std::nullopt, error};
     }
     if (!easy_ || !configure()) {
@@ -241,7 +245,7 @@ HttpResult Transfer::run() {
 
 bool Transfer::configure() {
     CURL* easy = easy_.get();
-    curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, request_url_.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_.data());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, allowed_protocols);
@@ -412,7 +416,8 @@ HttpResult Transfer::result(CURLcode code) {
 HttpResponse Transfer::response() {
     HttpResponse response;
     response.final_url = url_;
-    response.redirects = redirects_;
+    // A refused hop was counted when it was taken up.
+    response.redirects = next_url_.empty() ? redirects_ : redirects_ - 1;
     response.status = head_.status;
     response.reason = head_.reason;
     response.headers = std::move(head_.headers);
@@ -600,16 +605,7 @@ HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options))
 
 HttpResult HttpClient::perform(const HttpRequest& request) const {
     initialise_curl_once();
-    // libcurl converts an international host name only under a UTF-8 locale;
-    // converted here, by the rule of the scanner's domain, it reaches the
-    // same host whatever the locale.
-    std::string ascii_url = with_ascii_host_url(request.url);
-    if (ascii_url == request.url) {
-        return Transfer(request, options_).run();
-    }
-    HttpRequest ascii_request = request;
-    ascii_request.url = std::move(ascii_url);
-    return Transfer(ascii_request, options_).run();
+    return Transfer(request, options_).run();
 }
 
 }  // namespace tavrion::net

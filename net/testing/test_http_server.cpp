@@ -48,12 +48,17 @@ TestHttpServer::~TestHttpServer() {
     stop();
 }
 
-void TestHttpServer::start() {
-    const int port = server_->bind_to_any_port("127.0.0.1");
+void TestHttpServer::start(const std::string& address) {
+    const int port = server_->bind_to_any_port(address);
     if (port <= 0) {
-        throw std::runtime_error("test HTTP server: cannot bind 127.0.0.1");
+        throw std::runtime_error("test HTTP server: cannot bind " + address);
     }
     port_ = static_cast<unsigned short>(port);
+    address_ = address;
+    server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        ++requests_;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -73,8 +78,13 @@ void TestHttpServer::stop() {
 }
 
 std::string TestHttpServer::url(std::string_view path, std::string_view host) const {
-    return std::string(https_ ? "https://" : "http://") + std::string(host) + ":" +
+    return std::string(https_ ? "https://" : "http://") +
+           std::string(host.empty() ? std::string_view(address_) : host) + ":" +
            std::to_string(port_) + std::string(path);
+}
+
+std::size_t TestHttpServer::request_count() const {
+    return requests_.load();
 }
 
 bool TestHttpServer::pause(std::chrono::milliseconds duration) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <httplib.h>
@@ -37,16 +38,20 @@ class TestHttpServer {
 
     httplib::Server& routes() { return *server_; }
 
-    // Binds 127.0.0.1 on an ephemeral port and serves on a thread; returns
-    // once the server accepts connections. Throws when it cannot bind.
-    void start();
+    // Binds `address` (any of 127.0.0.0/8 on Linux) on an ephemeral port and
+    // serves on a thread; returns once the server accepts connections. Throws
+    // when it cannot bind.
+    void start(const std::string& address = "127.0.0.1");
     void stop();
 
     unsigned short port() const { return port_; }
-    // "http://" or "https://", the host (127.0.0.1 unless given; "localhost"
-    // and any "*.localhost" name reach the server through libcurl too), the
-    // port and the path.
-    std::string url(std::string_view path = "/", std::string_view host = "127.0.0.1") const;
+    // "http://" or "https://", the host (the bound address unless given;
+    // "localhost" and any "*.localhost" name reach a server on 127.0.0.1
+    // through libcurl too), the port and the path.
+    std::string url(std::string_view path = "/", std::string_view host = {}) const;
+
+    // Requests the server has received so far.
+    std::size_t request_count() const;
 
     // Waits `duration`; true when it passed, false as soon as the server is
     // stopping (the handler should then return).
@@ -56,6 +61,8 @@ class TestHttpServer {
     std::unique_ptr<httplib::Server> server_;
     bool https_ = false;
     unsigned short port_ = 0;
+    std::string address_;
+    std::atomic<std::size_t> requests_{0};
     std::thread thread_;
     mutable std::mutex mutex_;
     mutable std::condition_variable stopping_changed_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
@@ -39,6 +40,10 @@ void add_routes(TestHttpServer& server) {
         }
         response.set_redirect("/hop/" + std::to_string(left - 1), 302);
         response.set_content("redirect body", "text/plain");
+    });
+    // /to?target=URL redirects to URL, whatever it is.
+    routes.Get("/to", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_redirect(request.get_param_value("target"), 302);
     });
     routes.Get("/big", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(big_body_size, 'x'), "application/octet-stream");
@@ -224,6 +229,139 @@ TEST_F(HttpClientTest, DeadlineEndsATricklingRequest) {
     EXPECT_FALSE(result.answered());
     EXPECT_TRUE(result.error.starts_with("Timeout was reached: Operation timed out after"))
         << result.error;
+}
+
+TEST_F(HttpClientTest, KeepsTheBodyThatArrivedWhenTheDeadlineEndsItIfAsked) {
+    const HttpResult result = client_.perform({.url = http_.url("/trickle"),
+                                               .wait_timeout = 10s,
+                                               .deadline = 1500ms,
+                                               .body = BodyMode::whole,
+                                               .body_cap = 1'000'000,
+                                               .keep_body_at_deadline = true,
+                                               .identity_encoding = true});
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_TRUE(result.response->cut_at_deadline);
+    EXPECT_FALSE(result.response->body_truncated);
+    EXPECT_FALSE(result.response->body.empty());
+    EXPECT_EQ(result.response->body.find_first_not_of('x'), std::string::npos);
+
+    const HttpResult whole = client_.perform({.url = http_.url("/big"),
+                                              .body = BodyMode::whole,
+                                              .body_cap = big_body_size,
+                                              .keep_body_at_deadline = true});
+    ASSERT_TRUE(whole.succeeded()) << whole.error;
+    EXPECT_FALSE(whole.response->cut_at_deadline);
+}
+
+// libcurl's own record of the URL would rewrite each of these forms.
+TEST_F(HttpClientTest, FinalUrlIsTheAddressAsWritten) {
+    const std::string port = std::to_string(http_.port());
+    struct Case {
+        std::string url;
+        std::string final_url;
+        long redirects;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"http://b\u00fccher.localhost:" + port + "/status/200",
+              "http://b\u00fccher.localhost:" + port + "/status/200", 0},
+             {"http://b\u00fccher.localhost:" + port + "/hop/2",
+              "http://b\u00fccher.localhost:" + port + "/hop/0", 2},
+             {"http://127.1:" + port + "/hop/1", "http://127.1:" + port + "/hop/0", 1},
+             {"http://2130706433:" + port + "/status/200",
+              "http://2130706433:" + port + "/status/200", 0},
+             {"http://%6cocalhost:" + port + "/hop/1", "http://%6cocalhost:" + port + "/hop/0", 1},
+             {"http://127.0.0.1:000" + port + "/hop/1", "http://127.0.0.1:000" + port + "/hop/0",
+              1},
+             {http_.url("/to?target=") + http_.url("/status/200", "Localhost"),
+              http_.url("/status/200", "Localhost"), 1},
+         }) {
+        SCOPED_TRACE(row.url);
+        const HttpResult result = get(row.url);
+        ASSERT_TRUE(result.succeeded()) << result.error;
+        EXPECT_EQ(result.response->final_url, row.final_url);
+        EXPECT_EQ(result.response->redirects, row.redirects);
+    }
+}
+
+// The server answered: its redirect is the final response, whatever it asks for.
+TEST_F(HttpClientTest, RedirectsToOtherSchemesAreFinalAnswers) {
+    for (const std::string target :
+         {"file:///etc/passwd", "gopher://127.0.0.1:70/", "dict://127.0.0.1:2628/d:x",
+          "FTP://127.0.0.1/pub", "javascript:alert(1)", "http://[::1/"}) {
+        SCOPED_TRACE(target);
+        const std::string url = http_.url("/to?target=") + target;
+        for (const BodyMode body : {BodyMode::none, BodyMode::whole}) {
+            const HttpResult result = client_.perform({.url = url, .body = body, .body_cap = 100});
+            ASSERT_TRUE(result.answered()) << result.error;
+            EXPECT_FALSE(result.succeeded());
+            EXPECT_EQ(result.response->status, 302);
+            EXPECT_EQ(result.response->final_url, url);
+            EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::unsupported_target);
+            EXPECT_EQ(result.response->refused_location, target);
+            EXPECT_TRUE(result.response->body.empty());
+        }
+    }
+}
+
+class InternalRedirectTest : public HttpClientTest {
+  protected:
+    InternalRedirectTest() {
+        service_.routes().Get("/admin", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("deleted everything", "text/plain");
+        });
+        // Out to the outside server, which sends the client back here.
+        service_.routes().Get(
+            "/out-and-back", [this](const httplib::Request&, httplib::Response& response) {
+                response.set_redirect(http_.url("/to?target=") + service_.url("/admin"), 302);
+            });
+        service_.start(testing::internal_service_address);
+    }
+
+    TestHttpServer service_;
+    const HttpClient guarded_{{.ca_bundle = authority_.certificate_file(),
+                               .is_internal = testing::is_internal_beside_loopback_internet}};
+};
+
+TEST_F(InternalRedirectTest, ARedirectFromOutsideIsNotFollowedToAnInternalAddress) {
+    const std::string admin = service_.url("/admin");
+    for (const std::string& url :
+         {http_.url("/to?target=") + admin, https_.url("/hop/1"),  // a control: followed
+          https_.url("/to?target=") + admin, http_.url("/hop/1", "outside.localhost")}) {
+        SCOPED_TRACE(url);
+        for (const Method method : {Method::get, Method::head}) {
+            const HttpResult result = guarded_.perform(
+                {.url = url, .method = method, .body = BodyMode::whole, .body_cap = 100});
+            ASSERT_TRUE(result.answered()) << result.error;
+            if (url.find("/hop/") != std::string::npos) {
+                EXPECT_TRUE(result.succeeded());
+                continue;
+            }
+            EXPECT_EQ(result.response->status, 302);
+            EXPECT_EQ(result.response->final_url, url);
+            EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::internal_address);
+            EXPECT_EQ(result.response->refused_location, admin);
+        }
+    }
+    EXPECT_EQ(service_.request_count(), 0u);
+}
+
+TEST_F(InternalRedirectTest, AConnectionKeptFromAnEarlierHopIsRefusedAsWell) {
+    const HttpResult result = guarded_.perform({.url = service_.url("/out-and-back")});
+    ASSERT_TRUE(result.answered()) << result.error;
+    EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::internal_address);
+    EXPECT_EQ(result.response->redirects, 1);
+    EXPECT_EQ(service_.request_count(), 1u) << "only the typed address is asked";
+}
+
+TEST_F(InternalRedirectTest, InternalAddressesTypedOrReachedFromInsideWorkAsUsual) {
+    const HttpResult typed = guarded_.perform({.url = service_.url("/admin")});
+    EXPECT_TRUE(typed.succeeded()) << typed.error;
+    // With the real rule 127.0.0.1 is internal too: the redirect stays inside.
+    const HttpResult inside =
+        client_.perform({.url = http_.url("/to?target=") + service_.url("/admin")});
+    EXPECT_TRUE(inside.succeeded()) << inside.error;
+    EXPECT_EQ(inside.response->refused_redirect, RedirectRefusal::none);
+    EXPECT_EQ(service_.request_count(), 2u);
 }
 
 TEST_F(HttpClientTest, AskingForIdentityEncodingSendsItAndOtherwiseOffersCompression) {

@@ -1,6 +1,8 @@
 #include "net/url_parts.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace tavrion::net {
 namespace {
@@ -195,6 +197,53 @@ TEST(HostName, AsciiHostKeepsUserPartAndPort) {
     EXPECT_EQ(with_ascii_host_url("HTTPS://b\u00fccher.localhost:8443/p?q=\u00fc#f"),
               "HTTPS://xn--bcher-kva.localhost:8443/p?q=\u00fc#f");
     EXPECT_EQ(with_ascii_host_url("b\u00fccher.de/x"), "b\u00fccher.de/x");
+}
+
+TEST(ResolveReference, FollowsRfc3986AndKeepsWhatWasWritten) {
+    struct Case {
+        const char* base;
+        const char* reference;
+        const char* target;
+    };
+    // The normal and abnormal examples of RFC 3986, section 5.4, then hosts
+    // and ports in the forms that other URL readers rewrite.
+    const char* rfc_base = "http://a/b/c/d;p?q";
+    for (const Case& row : std::vector<Case>{
+             {rfc_base, "g:h", "g:h"},
+             {rfc_base, "g", "http://a/b/c/g"},
+             {rfc_base, "./g", "http://a/b/c/g"},
+             {rfc_base, "g/", "http://a/b/c/g/"},
+             {rfc_base, "/g", "http://a/g"},
+             {rfc_base, "//g", "http://g"},
+             {rfc_base, "?y", "http://a/b/c/d;p?y"},
+             {rfc_base, "g?y", "http://a/b/c/g?y"},
+             {rfc_base, "#s", "http://a/b/c/d;p?q#s"},
+             {rfc_base, ";x", "http://a/b/c/;x"},
+             {rfc_base, "", "http://a/b/c/d;p?q"},
+             {rfc_base, ".", "http://a/b/c/"},
+             {rfc_base, "..", "http://a/b/"},
+             {rfc_base, "../g", "http://a/b/g"},
+             {rfc_base, "../../g", "http://a/g"},
+             {rfc_base, "../../../g", "http://a/g"},
+             {rfc_base, "/./g", "http://a/g"},
+             {rfc_base, "/../g", "http://a/g"},
+             {rfc_base, "g.", "http://a/b/c/g."},
+             {rfc_base, "..g", "http://a/b/c/..g"},
+             {rfc_base, "./g/.", "http://a/b/c/g/"},
+             {rfc_base, "g/../h", "http://a/b/c/h"},
+             {rfc_base, "g;x=1/../y", "http://a/b/c/y"},
+             {rfc_base, "g?y/./x", "http://a/b/c/g?y/./x"},
+             {rfc_base, "g#s/../x", "http://a/b/c/g#s/../x"},
+             {"http://example.org", "next", "http://example.org/next"},
+             {"http://b\u00fccher.example:0080/a", "/b", "http://b\u00fccher.example:0080/b"},
+             {"http://127.1/a", "b", "http://127.1/b"},
+             {"https://x/", "//%65vil.example:08443/p", "https://%65vil.example:08443/p"},
+             {"http://x/", "HTTP://2130706433/", "HTTP://2130706433/"},
+             {"http://x/a", "file:///etc/passwd", "file:///etc/passwd"},
+         }) {
+        SCOPED_TRACE(std::string(row.base) + " + " + row.reference);
+        EXPECT_EQ(resolve_reference(row.base, row.reference), row.target);
+    }
 }
 
 }  // namespace
