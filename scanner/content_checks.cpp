@@ -20,6 +20,8 @@ constexpr std::string_view kBrowserUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/90.0.4430.85 Safari/537.36";
 constexpr auto kWaitTimeout = 12s;
+// A page sent a byte at a time is cut here and analysed as far as it came.
+constexpr auto kPageDeadline = 4 * kWaitTimeout;
 // A web page is far smaller; a target that is a large download is analysed on
 // its first part only.
 constexpr std::size_t kBodyCap = 10u * 1024u * 1024u;
@@ -295,6 +297,8 @@ net::HttpRequest page_request(const std::string& url) {
     request.wait_timeout = kWaitTimeout;
     request.body = net::BodyMode::whole;
     request.body_cap = kBodyCap;
+    request.deadline = kPageDeadline;
+    request.keep_body_at_deadline = true;
     return request;
 }
 
@@ -355,6 +359,12 @@ void run_content_checks(const std::string& url, const std::vector<std::string>& 
         report_error_status(response.status, found_url_threats, osint_piracy_listed, tally,
                             sink.log);
         return;
+    }
+    if (response.cut_at_deadline) {
+        sink.log("[WARN] Pagina ricevuta solo in parte: download interrotto dopo " +
+                 std::to_string(std::chrono::seconds(kPageDeadline).count()) +
+                 " secondi. Analisi eseguita sui " + std::to_string(response.body.size()) +
+                 " byte ricevuti.");
     }
     check_page_content(media_type_of(response.headers), response.body, tally, sink.log);
 }

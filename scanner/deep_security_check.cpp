@@ -37,6 +37,8 @@ constexpr std::array<std::string_view, 11> kTrustedCas{
     "Google",     "Microsoft",     "Amazon",  "DigiCert", "Sectigo",  "GlobalSign",
     "Cloudflare", "Let's Encrypt", "GoDaddy", "Entrust",  "IdenTrust"};
 
+constexpr std::string_view kPrivateAddressFinding = "Server-Side Request Forgery / IP Privato";
+
 constexpr int kPrivateAddressPenalty = 100;
 constexpr int kMissingDnsPenalty = 40;
 constexpr int kExposedPortsPenalty = 80;
@@ -70,6 +72,13 @@ std::string format_port_list(const std::vector<unsigned short>& ports) {
         out += std::to_string(ports[i]);
     }
     return out + "]";
+}
+
+// Where the trace ended, in the domain's own form: the domain itself without
+// a redirect, otherwise the network location of the last Location as
+// written, converted as the domain was.
+std::string final_host_of(const net::HttpResponse& response, const std::string& domain) {
+    return response.redirects == 0 ? domain : scanned_address(response.final_url).domain;
 }
 
 // Whole days from the validity start to now, rounded towards the past, so
@@ -125,7 +134,7 @@ void DeepSecurityCheck::check_dns_infrastructure() {
     log_("[OK] Hosting Localizzato su IP: " + *lookup.address);
     if (is_private_address(*lookup.address)) {
         penalties_ += kPrivateAddressPenalty;
-        findings_.push_back({"Server-Side Request Forgery / IP Privato", kMaxImpact});
+        findings_.push_back({std::string(kPrivateAddressFinding), kMaxImpact});
         log_(
             "[FATAL] Il nome utente a dominio risolve un IP di Loopback Aziendale. Possibile "
             "attacco SSRF massiccio!" +
@@ -167,6 +176,11 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
     request.wait_timeout = kRedirectTimeout;
     request.body = net::BodyMode::none;
     const net::HttpResult result = net::HttpClient(options_.http).perform(request);
+    if (result.answered() &&
+        result.response->refused_redirect == net::RedirectRefusal::internal_address) {
+        report_internal_redirect(result.response->refused_location);
+        return;
+    }
     if (!result.succeeded()) {
         log_(
             "[WARN] Impossibile confermare la solidità dei redirect (Time-out o Protezione "
@@ -175,7 +189,7 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
     }
     // A plain suffix test: "shop-example.com" counts as the site of
     // "example.com", as any sub-domain does.
-    const std::string final_host = net::network_location(result.response->final_url);
+    const std::string final_host = final_host_of(*result.response, domain_);
     if (final_host.ends_with(domain_)) {
         log_("[OK] Nessuna catena di reindirizzamento cross-origin malevola rilevata.");
         return;
@@ -189,6 +203,16 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
     findings_.push_back({"Cross-Origin Redirect Anomalo", impact_of(kCrossOriginPenalty)});
     log_("[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " + final_host +
          ". Rischio Invasivo Cloaking!" + penalty_note(kCrossOriginPenalty));
+}
+
+// The HTTP client stopped at the hop into the internal network; no request
+// went there.
+void DeepSecurityCheck::report_internal_redirect(const std::string& location) {
+    penalties_ += kPrivateAddressPenalty;
+    findings_.push_back({std::string(kPrivateAddressFinding), kMaxImpact});
+    log_("[FATAL] Il redirect conduce a un IP della rete interna (" + location +
+         "): connessione bloccata. Possibile attacco SSRF massiccio!" +
+         penalty_note(kPrivateAddressPenalty));
 }
 
 void DeepSecurityCheck::analyze_ssl_lifecycle() {

@@ -48,6 +48,7 @@ class DeepSecurityCheck {
     void check_dns_infrastructure();
     void check_critical_ports();
     void trace_and_analyze_redirects();
+    void report_internal_redirect(const std::string& location);
     void analyze_ssl_lifecycle();
 
     std::string url_;

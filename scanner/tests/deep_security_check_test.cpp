@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
@@ -90,6 +91,13 @@ class DeepSecurityCheckTest : public ::testing::Test {
         pages_.routes().Get("/landing", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("landing", "text/plain");
         });
+        pages_.routes().Get("/hop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/landing");
+        });
+        pages_.routes().Get("/to-url",
+                            [](const httplib::Request& request, httplib::Response& response) {
+                                response.set_redirect(request.get_param_value("target"));
+                            });
         pages_.routes().Get("/loop", [this](const httplib::Request&, httplib::Response& response) {
             response.set_redirect(pages_.url("/loop"));
         });
@@ -121,6 +129,7 @@ class DeepSecurityCheckTest : public ::testing::Test {
     std::string located(const std::string& host) const {
         return host + ":" + std::to_string(pages_.port());
     }
+    unsigned short pages_port() const { return pages_.port(); }
     std::string user_agent() {
         const std::lock_guard lock(mutex_);
         return user_agent_;
@@ -252,8 +261,55 @@ TEST_F(DeepSecurityCheckTest, RedirectsThatLeaveTheDomain) {
     };
     const std::string bare = located("site.localhost");
     const std::string www = located("www.site.localhost");
+    const std::string port = std::to_string(pages_port());
+    const std::string unicode = "b\u00fccher.localhost";
+    const std::string unicode_domain = located("xn--bcher-kva.localhost");
     const std::vector<Case> cases = {
         {"no redirect", page_url("/landing", "site.localhost"), bare, {kSameSite}, false},
+        // libcurl's record of the URL would write each of these hosts and
+        // ports in another form.
+        {"a Unicode host", page_url("/landing", unicode), unicode_domain, {kSameSite}, false},
+        {"a Unicode host, redirected within itself",
+         page_url("/hop", unicode),
+         unicode_domain,
+         {kSameSite},
+         false},
+        {"a short numeric IPv4 form",
+         page_url("/landing", "127.1"),
+         located("127.1"),
+         {kSameSite},
+         false},
+        {"a short numeric IPv4 form, redirected within itself",
+         page_url("/hop", "127.1"),
+         located("127.1"),
+         {kSameSite},
+         false},
+        {"a decimal IPv4 form",
+         page_url("/landing", "2130706433"),
+         located("2130706433"),
+         {kSameSite},
+         false},
+        {"a percent-encoded host",
+         page_url("/hop", "%6cocalhost"),
+         located("%6cocalhost"),
+         {kSameSite},
+         false},
+        {"a port with leading zeros",
+         "http://site.localhost:00" + port + "/hop",
+         "site.localhost:00" + port,
+         {kSameSite},
+         false},
+        {"from a Unicode host to another host",
+         page_url("/to/elsewhere.localhost", unicode),
+         unicode_domain,
+         {"[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " +
+          located("elsewhere.localhost") + ". Rischio Invasivo Cloaking! (Penalità: -45)"},
+         true},
+        {"to a scheme the client refuses",
+         page_url("/to-url?target=file:///etc/passwd", "site.localhost"),
+         bare,
+         {kRedirectWarning},
+         false},
         {"to the www sub-domain",
          page_url("/to/www.site.localhost", "site.localhost"),
          bare,
@@ -314,6 +370,34 @@ TEST_F(DeepSecurityCheckTest, KnownRedirectorsMayLeaveTheirDomain) {
 
     const Outcome lookalike = run(url, "me@gobit.ly", quiet_options());
     EXPECT_THAT(lookalike.findings, ElementsAre(kMissingDns, kCrossOrigin));
+}
+
+TEST_F(DeepSecurityCheckTest, ARedirectIntoTheInternalNetworkIsStoppedAndRecorded) {
+    TestHttpServer service;
+    service.routes().Get("/admin/delete", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("deleted", "text/plain");
+    });
+    service.start(net::testing::internal_service_address);
+    const std::string admin = service.url("/admin/delete?all=1");
+    const std::string url =
+        page_url("/to-url?target=" + httplib::detail::encode_query_param(admin), "site.localhost");
+
+    DeepCheckOptions options = quiet_options();
+    options.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+    const Outcome outside = run(url, located("site.localhost"), options);
+    EXPECT_THAT(outside.probe_lines(kRedirectHeader),
+                ElementsAre("[FATAL] Il redirect conduce a un IP della rete interna (" + admin +
+                            "): connessione bloccata. Possibile attacco SSRF massiccio! "
+                            "(Penalità: -100)"));
+    EXPECT_THAT(outside.findings, ElementsAre(kMissingDns, kPrivateAddress));
+    EXPECT_EQ(outside.penalties, 140);
+    EXPECT_EQ(service.request_count(), 0u);
+
+    // With the real rule the page server is internal too, as a typed private
+    // address is: the redirect is followed as before.
+    const Outcome inside = run(url, located("site.localhost"), quiet_options());
+    EXPECT_THAT(inside.findings, ElementsAre(kMissingDns, kCrossOrigin));
+    EXPECT_EQ(service.request_count(), 1u);
 }
 
 TEST(KnownRedirector, TheEntryItselfOrASubDomainOfIt) {

@@ -209,9 +209,11 @@ std::vector<ScanRow> scan_rows() {
           "page trickles, a byte every 2 s",
           net::testing::trickle_after_request(kHtmlHead, std::string(100, 'x'), 2s),
           "http",
+          // The deadline cuts the page, and the checks read what arrived.
           {"[OK] {url} è raggiungibile.",
-           "[WARN] Deep Content Parsing Scrape non riuscito (Bot-Protection passiva o Sito "
-           "Offline: Timeout was reached: Operation timed out after 48"},
+           "[WARN] Pagina ricevuta solo in parte: download interrotto dopo 48 secondi. Analisi "
+           "eseguita sui ",
+           no_legal_text},
           kWholeScanBound},
          "finish"},
     };

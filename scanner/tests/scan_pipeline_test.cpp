@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/local_ai_expert_system.h"
@@ -310,6 +311,63 @@ TEST_F(ScanPipeline, AnErrorStatusIsAnAnswer) {
     EXPECT_THAT(recorder_.logs(), Contains("[WARN] Recupero HTTP Headers fallito (Timeout Firewall "
                                            "o Protezione DDoS in corso)."));
     EXPECT_EQ(recorder_.events.back(), "finish 60");
+}
+
+// The server answered; the redirect it asks for is refused, and the later
+// checks report their own failures.
+TEST_F(ScanPipeline, RedirectsToRefusedSchemesLeaveTheSiteReachable) {
+    for (const std::string target :
+         {"file:///etc/passwd", "gopher://127.0.0.1:70/", "dict://127.0.0.1:2628/", "ftp://x/"}) {
+        SCOPED_TRACE(target);
+        recorder_ = {};
+        TestHttpServer& server = *(server_ = std::make_unique<TestHttpServer>());
+        server.routes().Get(".*", [target](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(target);
+        });
+        server.start();
+        const std::string url = server.url("/");
+        scan(url);
+        const auto logs = recorder_.logs();
+        EXPECT_THAT(logs, Contains("[OK] " + url + " è raggiungibile (Codice 302).\n"));
+        EXPECT_THAT(logs, Contains("[WARN] Recupero HTTP Headers fallito (Timeout Firewall o "
+                                   "Protezione DDoS in corso)."));
+        EXPECT_THAT(logs, Contains("[WARN] Scrape fallito con stato HTTP anomalo: 302."));
+        EXPECT_THAT(logs, Contains("[WARN] Impossibile confermare la solidità dei redirect "
+                                   "(Time-out o Protezione DDoS)."));
+        EXPECT_EQ(recorder_.endings, 1);
+        EXPECT_THAT(recorder_.events.back(), StartsWith("finish "));
+    }
+}
+
+// site.localhost plays a public site (its name does not resolve outside
+// libcurl, so the address rule of the look-up stays silent) whose page sends
+// every request to a service of the user's network.
+TEST_F(ScanPipeline, ARedirectFromOutsideIntoTheInternalNetworkIsStoppedAndRecorded) {
+    TestHttpServer service;
+    service.routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("deleted", "text/plain");
+    });
+    service.start(net::testing::internal_service_address);
+    const std::string admin = service.url("/admin/delete?all=1");
+    TestHttpServer& site = *(server_ = std::make_unique<TestHttpServer>());
+    site.routes().Get(".*", [admin](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(admin);
+    });
+    site.start();
+    environment_.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+    environment_.deep.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+
+    const std::string url = site.url("/", "site.localhost");
+    scan(url);
+    const auto logs = recorder_.logs();
+    EXPECT_THAT(logs, Contains("[OK] " + url + " è raggiungibile (Codice 302).\n"));
+    EXPECT_THAT(logs, Contains("[FATAL] Il redirect conduce a un IP della rete interna (" + admin +
+                               "): connessione bloccata. Possibile attacco SSRF massiccio! "
+                               "(Penalità: -100)"));
+    EXPECT_THAT(recorder_.findings,
+                Contains(Finding{"Server-Side Request Forgery / IP Privato", "-MAX"}).Times(1));
+    EXPECT_EQ(recorder_.score, 0);
+    EXPECT_EQ(service.request_count(), 0u);
 }
 
 TEST_F(ScanPipeline, UnreachableTargetEndsWithTheUnreachableReport) {
