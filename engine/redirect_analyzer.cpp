@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/target_fetch.h"
+#include "net/idna.h"
 #include "net/url_parts.h"
 
 namespace tavrion::engine {
@@ -15,12 +16,14 @@ constexpr double kOtherHost = 1.0;
 // Only the final address is kept, not the hops on the way.
 constexpr int kRecordedChainLength = 0;
 
+// The network location in ASCII, as the domain is converted: a host written
+// in Unicode and its ACE form are one host.
 std::optional<std::string> network_location_of(std::string_view url) {
     auto parts = net::split_generic_url(url);
     if (!parts) {
         return std::nullopt;
     }
-    return std::move(parts->network_location);
+    return net::idna_to_ascii(parts->network_location).value_or(parts->network_location);
 }
 
 }  // namespace
@@ -38,6 +41,8 @@ FeatureRecord RedirectAnalyzer::analyze(std::string_view target) const {
         record["error"] = fetch.error;
         return record;
     }
+    // As written: the target itself without a redirect, else the last
+    // Location read against the address it came with.
     const auto& final_address = fetch.response->final_url;
     const auto from = network_location_of(target);
     const auto to = network_location_of(final_address);

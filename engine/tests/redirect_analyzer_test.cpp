@@ -20,6 +20,9 @@ void serve_redirects(TestHttpServer& site) {
     server.Get("/hop", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("/page");
     });
+    server.Get("/to-ace", [&site](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(site.url("/page", "xn--bcher-kva.localhost"));
+    });
     server.Get("/away", [&site](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(site.url("/page", "localhost"));
     });
@@ -100,6 +103,30 @@ TEST_F(RedirectAnalyzerTest, RecordsTheFinalAddressAndWhetherTheHostChanged) {
          redirect_record(site_.url("/page", "localhost"), 1.0)},
         {"ten redirects are allowed", site_.url("/chain/10"),
          redirect_record(site_.url("/chain/0"), 0.0)},
+    });
+}
+
+// The final address is kept as written, and hosts compare in their ASCII
+// form; libcurl's record of the address would rewrite each of these.
+TEST_F(RedirectAnalyzerTest, AddressFormsKeepTheirHost) {
+    const std::string unicode = "b\u00fccher.localhost";
+    const std::string zeros = "http://127.0.0.1:00" + std::to_string(site_.port());
+    expect_records({
+        {"a Unicode host", site_.url("/page", unicode),
+         redirect_record(site_.url("/page", unicode), 0.0)},
+        {"a Unicode host, within it", site_.url("/hop", unicode),
+         redirect_record(site_.url("/page", unicode), 0.0)},
+        {"from a Unicode host to its ACE form", site_.url("/to-ace", unicode),
+         redirect_record(site_.url("/page", "xn--bcher-kva.localhost"), 0.0)},
+        {"a short numeric IPv4 form", site_.url("/hop", "127.1"),
+         redirect_record(site_.url("/page", "127.1"), 0.0)},
+        {"a decimal IPv4 form", site_.url("/page", "2130706433"),
+         redirect_record(site_.url("/page", "2130706433"), 0.0)},
+        {"a percent-encoded host", site_.url("/hop", "%6cocalhost"),
+         redirect_record(site_.url("/page", "%6cocalhost"), 0.0)},
+        {"a port with leading zeros", zeros + "/hop", redirect_record(zeros + "/page", 0.0)},
+        {"from a Unicode host to another host", site_.url("/away", unicode),
+         redirect_record(site_.url("/page", "localhost"), 1.0)},
     });
 }
 
