@@ -79,6 +79,15 @@ std::optional<std::string> request_problem(std::string_view target) {
     return std::nullopt;
 }
 
+// The client did not follow the redirect the server asked for.
+std::string refusal_failure(const net::HttpResponse& response) {
+    const std::string quoted = "'" + response.refused_location + "'";
+    if (response.refused_redirect == net::RedirectRefusal::internal_address) {
+        return "Redirect into the internal network refused: " + quoted;
+    }
+    return "No connection adapters were found for " + quoted;
+}
+
 std::string redirect_failure(std::string_view target) {
     return "Exceeded " + std::to_string(kMaxRedirects) +
            " redirects for url: " + std::string(target);
@@ -116,6 +125,9 @@ TargetFetch fetch_target(const net::HttpClient& client, std::string_view target,
     }
     if (result.response->too_many_redirects) {
         return {std::nullopt, redirect_failure(target)};
+    }
+    if (result.response->refused_redirect != net::RedirectRefusal::none) {
+        return {std::nullopt, refusal_failure(*result.response)};
     }
     return {std::nullopt, status_failure(*result.response)};
 }

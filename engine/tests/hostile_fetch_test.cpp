@@ -79,7 +79,7 @@ std::vector<RedirectRow> redirect_rows() {
          "Exceeded 10 redirects for url: "},
         {{"RedirectToFile", "redirects to file:///etc/passwd",
           net::testing::redirect_every_request("file:///etc/passwd"), "http", kWaitBound},
-         "Unsupported protocol"},
+         "No connection adapters were found for 'file:///etc/passwd'"},
         {{"TlsGarbage", "TLS server sends garbage", net::testing::garbage_after_request(4096),
           "https", kWaitBound},
          "SSL connect error"},

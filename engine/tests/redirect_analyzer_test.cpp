@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/loopback_internet.h"
 #include "net/testing/test_http_server.h"
 
 namespace tavrion::engine {
@@ -163,6 +164,31 @@ TEST_F(RedirectAnalyzerTest, TargetsTheClientCannotRequestAreFailures) {
         ASSERT_TRUE(record.contains("error"));
         EXPECT_FALSE(record["error"].get<std::string>().empty());
     }
+}
+
+TEST(RedirectAnalyzer, RedirectsIntoTheInternalNetworkOrToOtherSchemesAreFailures) {
+    TestHttpServer service;
+    service.routes().Get("/admin", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("deleted", "text/plain");
+    });
+    service.start(net::testing::internal_service_address);
+    TestHttpServer site;
+    site.routes().Get("/internal",
+                      [&service](const httplib::Request&, httplib::Response& response) {
+                          response.set_redirect(service.url("/admin"));
+                      });
+    site.routes().Get("/file", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("file:///etc/passwd");
+    });
+    site.start();
+    const RedirectAnalyzer analyzer(
+        {.is_internal = net::testing::is_internal_beside_loopback_internet});
+    EXPECT_EQ(analyzer.analyze(site.url("/internal")),
+              failure_record("Redirect into the internal network refused: '" +
+                             service.url("/admin") + "'"));
+    EXPECT_EQ(analyzer.analyze(site.url("/file")),
+              failure_record("No connection adapters were found for 'file:///etc/passwd'"));
+    EXPECT_EQ(service.request_count(), 0u);
 }
 
 TEST(RedirectAnalyzer, AnUnreachableServerIsAFailure) {

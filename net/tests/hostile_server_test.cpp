@@ -214,6 +214,7 @@ TEST(HostileHttpServer, EndlessRedirectLoopStopsAtTheLimit) {
     EXPECT_FALSE(result.succeeded());
 }
 
+// The redirect is the final answer, with the refusal named.
 TEST(HostileHttpServer, RedirectsToOtherSchemesAreNotFollowed) {
     for (const std::string location :
          {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "dict://127.0.0.1/",
@@ -226,8 +227,11 @@ TEST(HostileHttpServer, RedirectsToOtherSchemesAreNotFollowed) {
                                                         .body = BodyMode::whole,
                                                         .body_cap = kBodyCap});
         measured.finish();
-        EXPECT_FALSE(result.answered());
-        EXPECT_TRUE(result.error.starts_with("Unsupported protocol")) << result.error;
+        ASSERT_TRUE(result.answered()) << result.error;
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_EQ(result.response->status, 302);
+        EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::unsupported_target);
+        EXPECT_EQ(result.response->refused_location, location);
     }
 }
 

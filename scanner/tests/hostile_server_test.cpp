@@ -206,14 +206,14 @@ std::vector<ScanRow> scan_rows() {
           kWholeScanBound},
          "finish"},
         {{"TrickledPage",
-          "page trickles, a byte every 2 s",
-          net::testing::trickle_after_request(kHtmlHead, std::string(100, 'x'), 2s),
+          "scam page trickles, a byte every 2 s",
+          net::testing::trickle_after_request(kHtmlHead, "hai vinto " + std::string(100, 'x'), 2s),
           "http",
           // The deadline cuts the page, and the checks read what arrived.
           {"[OK] {url} è raggiungibile.",
            "[WARN] Pagina ricevuta solo in parte: download interrotto dopo 48 secondi. Analisi "
            "eseguita sui ",
-           no_legal_text},
+           no_legal_text, "(Keywords: hai vinto)"},
           kWholeScanBound},
          "finish"},
     };
