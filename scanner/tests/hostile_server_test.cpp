@@ -153,13 +153,16 @@ std::vector<ScanRow> scan_rows() {
           {probe_failed + "Timeout was reached"},
           7s},
          "unreachable"},
+        // The server answered: its refused redirect is the probe's answer,
+        // and every later request meets it too.
         {{"RedirectToFile",
           "redirects to file:///etc/passwd",
           net::testing::redirect_every_request("file:///etc/passwd"),
           "http",
-          {probe_failed + "Unsupported protocol"},
-          7s},
-         "unreachable"},
+          {"[OK] {url} è raggiungibile (Codice 302).",
+           "[WARN] Scrape fallito con stato HTTP anomalo: 302.", redirect_warning},
+          kWholeScanBound},
+         "finish"},
         // The probe takes the last redirect status of a chain cut off at the
         // limit for an answer; every later request meets the loop too.
         {{"RedirectLoop",
@@ -441,7 +444,7 @@ std::vector<HostileRow> malware_feed_rows() {
          "malware feed redirects to file:///etc/passwd",
          net::testing::redirect_every_request("file:///etc/passwd"),
          "http",
-         {failed + "Unsupported protocol"},
+         {failed + "HTTP 302 Found"},
          kFeedTimeout},
         {"TlsGarbage",
          "malware feed over TLS sends garbage",
