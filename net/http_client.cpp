@@ -117,6 +117,11 @@ enum class Stop {
     aborted,
 };
 
+// libcurl's words for a redirect target it does not request.
+bool is_refusal_to_follow(CURLcode code) {
+    return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
+}
+
 bool stop_keeps_response(Stop stop) {
     return stop == Stop::final_headers_in || stop == Stop::body_cap_reached ||
            stop == Stop::too_many_redirects;
@@ -384,7 +389,13 @@ HttpResult Transfer::result(CURLcode code) {
     if (stop_keeps_response(stop_) || (code == CURLE_OK && final_head_)) {
         return {response(), {}};
     }
-    if (refusal_ == RedirectRefusal::internal_address && !final_head_) {
+    if (!final_head_ && !next_url_.empty() && is_refusal_to_follow(code)) {
+        // libcurl would not request the target it was sent to (a Unicode
+        // host outside a UTF-8 locale, say): the redirect is the answer.
+        refusal_ = RedirectRefusal::unsupported_target;
+        refused_location_ = next_url_;
+    }
+    if (refusal_ != RedirectRefusal::none && !final_head_) {
         // The redirect that asked for the refused hop is the answer.
         return {response(), {}};
     }

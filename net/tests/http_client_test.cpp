@@ -1,6 +1,7 @@
 #include "net/http_client.h"
 
 #include <atomic>
+#include <clocale>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -301,6 +302,23 @@ TEST_F(HttpClientTest, RedirectsToOtherSchemesAreFinalAnswers) {
             EXPECT_TRUE(result.response->body.empty());
         }
     }
+}
+
+// Outside a UTF-8 locale libcurl cannot convert a Unicode host it is sent to;
+// the server's answer stands all the same.
+TEST_F(HttpClientTest, ARedirectLibcurlCannotFollowIsAFinalAnswer) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const std::string target = http_.url("/status/200", "b\u00fccher.localhost");
+    const std::string url = http_.url("/to?target=") + target;
+    const HttpResult result = get(url);
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(result.answered()) << result.error;
+    EXPECT_EQ(result.response->status, 302);
+    EXPECT_EQ(result.response->final_url, url);
+    EXPECT_EQ(result.response->redirects, 0);
+    EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::unsupported_target);
+    EXPECT_EQ(result.response->refused_location, target);
 }
 
 class InternalRedirectTest : public HttpClientTest {
