@@ -258,6 +258,8 @@ TEST_F(DeepSecurityCheckTest, RedirectsThatLeaveTheDomain) {
         std::string domain;
         std::vector<std::string> lines;
         bool cross_origin;
+        // A numeric or percent-encoded host resolves to loopback.
+        Finding address = kMissingDns;
     };
     const std::string bare = located("site.localhost");
     const std::string www = located("www.site.localhost");
@@ -278,22 +280,26 @@ TEST_F(DeepSecurityCheckTest, RedirectsThatLeaveTheDomain) {
          page_url("/landing", "127.1"),
          located("127.1"),
          {kSameSite},
-         false},
+         false,
+         kPrivateAddress},
         {"a short numeric IPv4 form, redirected within itself",
          page_url("/hop", "127.1"),
          located("127.1"),
          {kSameSite},
-         false},
+         false,
+         kPrivateAddress},
         {"a decimal IPv4 form",
          page_url("/landing", "2130706433"),
          located("2130706433"),
          {kSameSite},
-         false},
+         false,
+         kPrivateAddress},
         {"a percent-encoded host",
          page_url("/hop", "%6cocalhost"),
          located("%6cocalhost"),
          {kSameSite},
-         false},
+         false,
+         kPrivateAddress},
         {"a port with leading zeros",
          "http://site.localhost:00" + port + "/hop",
          "site.localhost:00" + port,
@@ -346,12 +352,13 @@ TEST_F(DeepSecurityCheckTest, RedirectsThatLeaveTheDomain) {
         SCOPED_TRACE(c.why);
         const Outcome outcome = run(c.url, c.domain, quiet_options());
         EXPECT_THAT(outcome.probe_lines(kRedirectHeader), ElementsAreArray(c.lines));
-        Findings expected{kMissingDns};
+        Findings expected{c.address};
         if (c.cross_origin) {
             expected.push_back(kCrossOrigin);
         }
         EXPECT_THAT(outcome.findings, ElementsAreArray(expected));
-        EXPECT_EQ(outcome.penalties, c.cross_origin ? 85 : 40);
+        EXPECT_EQ(outcome.penalties,
+                  (c.address == kMissingDns ? 40 : 100) + (c.cross_origin ? 45 : 0));
     }
     EXPECT_EQ(user_agent(), "Mozilla/5.0");
 }
