@@ -43,6 +43,7 @@ constexpr const char* kMissingDns = "Record DNS Mancante/Oscurato";
 constexpr const char* kPrivateAddress = "Server-Side Request Forgery / IP Privato";
 constexpr const char* kExposedPorts = "Porte Amministrative Esposte";
 constexpr const char* kDisposableCertificate = "SSL Usa-e-Getta (Neonato)";
+constexpr const char* kCrossOrigin = "Cross-Origin Redirect Anomalo";
 
 // The page download reached the page and its legal notice.
 constexpr const char* kPageChecked = "[OK] Rilevati indicatori normativi UE o Terms & Conditions";
@@ -173,6 +174,9 @@ TEST_P(AddressForms, SameSiteSameChecks) {
     EXPECT_THAT(record.logs, Not(Contains(HasSubstr("Recupero HTTP Headers fallito"))));
     EXPECT_THAT(record.logs, Not(Contains(HasSubstr("Impossibile confermare la solidità dei "
                                                     "redirect"))));
+    // No site here redirects: whatever form the address takes, the trace
+    // ends on the domain itself.
+    EXPECT_THAT(record.findings, Not(Contains(Field(&Finding::name, kCrossOrigin))));
     for (const std::string& name : form.must_raise) {
         EXPECT_THAT(record.findings, Contains(Field(&Finding::name, name))) << name;
     }
