@@ -23,9 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kFeedWait = 1s;
-constexpr auto kAfterProbePause = 500ms;
-constexpr auto kAfterNetworkPause = 1s;
 constexpr auto kProbeTimeout = 7s;
 
 constexpr std::string_view kProbeUserAgent =
@@ -112,6 +109,9 @@ class Scan {
 
   private:
     void pause(std::chrono::milliseconds duration) const {
+        if (duration <= std::chrono::milliseconds::zero()) {
+            return;
+        }
         if (environment_.pause) {
             environment_.pause(duration);
         } else {
@@ -126,11 +126,12 @@ class Scan {
     }
 
     void wait_for_feeds() const {
-        if (environment_.osint_db.is_ready) {
+        const std::chrono::milliseconds wait = environment_.pacing.feed_wait;
+        if (environment_.osint_db.is_ready || wait <= std::chrono::milliseconds::zero()) {
             return;
         }
         sink_.set_status("Attendere inizializzazione ML ed OSINT Engine...");
-        pause(kFeedWait);
+        pause(wait);
     }
 
     std::optional<std::string> probe(const std::string& typed_url) const {
@@ -168,7 +169,7 @@ class Scan {
 
     void prepare(std::string url) {
         sink_.set_status("Inizializzazione matrici di analisi...");
-        pause(kAfterProbePause);
+        pause(environment_.pacing.after_probe);
         address_ = scanned_address(std::move(url));
         penalties_ = read_penalty_settings(*environment_.configuration.settings());
     }
@@ -247,7 +248,7 @@ class Scan {
                          environment_.tls, sink_.log);
         check_server_headers(address_.url, http_, tally_, sink_.log);
         sink_.log("[INFO] Parametri Rete esaminati.");
-        pause(kAfterNetworkPause);
+        pause(environment_.pacing.after_network);
     }
 
     void file_section() {

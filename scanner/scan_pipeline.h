@@ -13,6 +13,24 @@
 
 namespace tavrion::scanner {
 
+// The scan's rests between its steps: the window's pacing lets the user follow
+// the log line by line and gives the feed sync a moment before the first
+// scan. A zero duration skips its rest (and, for the feeds, the wait's status
+// line) entirely.
+struct ScanPacing {
+    std::chrono::milliseconds feed_wait{1000};      // once, while the feeds are not ready
+    std::chrono::milliseconds after_probe{500};     // once the target answered
+    std::chrono::milliseconds after_network{1000};  // after section 3
+};
+
+// The scanner window's pacing.
+inline constexpr ScanPacing kWindowPacing{};
+
+// No rest at all, for the headless scanner: the same steps, logs and results.
+inline constexpr ScanPacing kNoPacing{.feed_wait = std::chrono::milliseconds{0},
+                                      .after_probe = std::chrono::milliseconds{0},
+                                      .after_network = std::chrono::milliseconds{0}};
+
 // Everything a scan reads besides its URL. The defaults are the real ones;
 // tests replace the network seams and the pauses.
 struct ScanEnvironment {
@@ -29,8 +47,8 @@ struct ScanEnvironment {
     net::TlsProbeOptions tls;       // for the TLS test of section 3
     unsigned short tls_port = 443;  // of the TLS test, when an https URL names no port
     DeepCheckOptions deep;          // for the deep checks
-    std::function<void(std::chrono::milliseconds)>
-        pause;  // the fixed pauses; real sleep when empty
+    ScanPacing pacing = kWindowPacing;
+    std::function<void(std::chrono::milliseconds)> pause;  // the rests; real sleep when empty
 };
 
 // One scan of one URL, on the calling (worker) thread. Reports through `sink`

@@ -24,6 +24,7 @@ void start_worker(const ScanResources& resources, const std::string& url, const 
             .http = resources.http,
             .tls = {},
             .deep = {},
+            .pacing = kWindowPacing,
             .pause = {},
         };
         run_scan(url, environment, sink);

@@ -41,7 +41,7 @@ constexpr int kUsageError = 2;
 // Log lines of every scan, written whole so that parallel scans never tear
 // each other's lines.
 class ErrorStream {
-public:
+  public:
     // The window's form: "> " before the message; a line break inside the
     // message starts a line without it. With a prefix (the URL's position),
     // every line carries the prefix.
@@ -63,14 +63,14 @@ public:
         std::fflush(stderr);
     }
 
-private:
+  private:
     std::mutex lock_;
 };
 
 // Results on standard output in the order of the URLs, each as soon as it and
 // all before it are done.
 class OrderedOutput {
-public:
+  public:
     explicit OrderedOutput(std::size_t count) : texts_(count) {}
 
     void deliver(std::size_t index, std::string text) {
@@ -84,7 +84,7 @@ public:
         std::fflush(stdout);
     }
 
-private:
+  private:
     std::mutex lock_;
     std::vector<std::optional<std::string>> texts_;
     std::size_t next_ = 0;
@@ -130,6 +130,7 @@ int run(const ScanCommand& command) {
                                          .http = {},
                                          .tls = {},
                                          .deep = {},
+                                         .pacing = scanner::kNoPacing,
                                          .pause = {}};
     environment.read_api_key = [&credentials](std::string_view key_name) {
         return scanner::stored_api_key(credentials, key_name);

@@ -265,6 +265,48 @@ TEST_F(ScanPipeline, ReadyFeedsAreNotWaitedFor) {
     EXPECT_THAT(recorder_.events, Contains("pause 1000").Times(1));  // only after section 3
 }
 
+// The headless scanner's pacing drops the rests and the feed wait's status
+// line, and nothing else: every log line, Finding, score and report stays.
+TEST_F(ScanPipeline, WithoutPacingOnlyTheRestsGo) {
+    const TestHttpServer& server = serve(kBarePage);
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* blacklist;
+    };
+    const Case cases[] = {
+        {"full scan", server.url("/setup.exe"), "[]"},
+        {"blacklisted", server.url("/"), R"(["^127\\.0\\.0\\.1:"])"},
+        {"unreachable", "127.0.0.1:" + std::to_string(closed_port()), "[]"},
+    };
+    const auto without_rests = [](std::vector<std::string> events) {
+        std::erase_if(events, [](const std::string& event) {
+            return event.starts_with("pause ") ||
+                   event == "status Attendere inizializzazione ML ed OSINT Engine...";
+        });
+        return events;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure("{}", c.blacklist);
+        recorder_ = {};
+        environment_.pacing = kWindowPacing;
+        scan(c.url);
+        const Recorder paced = recorder_;
+        ASSERT_THAT(paced.events, Contains(StartsWith("pause ")));
+
+        recorder_ = {};
+        environment_.pacing = kNoPacing;
+        scan(c.url);
+        EXPECT_THAT(recorder_.events, Not(Contains(StartsWith("pause "))));
+        EXPECT_EQ(recorder_.events, without_rests(paced.events));
+        EXPECT_EQ(recorder_.score, paced.score);
+        EXPECT_EQ(recorder_.findings, paced.findings);
+        EXPECT_EQ(recorder_.report, paced.report);
+        EXPECT_EQ(recorder_.endings, 1);
+    }
+}
+
 TEST_F(ScanPipeline, ProbeTriesHttpsFirstAndStopsWhenItAnswers) {
     const TestHttpServer& server = serve_https(kLegalPage);
     const std::string typed = std::string(kPublicHost) + ":" + std::to_string(server.port()) + "/";
