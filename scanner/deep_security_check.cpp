@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <iterator>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 
 #include "net/ipv4_lookup.h"
 #include "net/tcp_probe.h"
@@ -88,6 +92,44 @@ long long age_in_days(std::chrono::system_clock::time_point not_before) {
         .count();
 }
 
+// Runs `work` on a thread of its own. Where no thread can be started, the
+// work runs on the caller's thread when it asks for the result: slower, never
+// lost.
+template <typename Work>
+std::future<std::invoke_result_t<Work>> start_concurrently(const Work& work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, work);
+    }
+}
+
+// Probes every port at once: a host that drops packets costs one connect
+// time-out, not one per port. The open ones come back in the order of `ports`.
+std::vector<unsigned short> open_ports_among(const std::string& host,
+                                             const std::vector<unsigned short>& ports) {
+    std::vector<std::future<bool>> probes;
+    probes.reserve(ports.size());
+    for (const unsigned short port : ports) {
+        probes.push_back(start_concurrently([&host, port] {
+            return net::probe_tcp({.host = host,
+                                   .port = port,
+                                   .connect_timeout = kPortConnectTimeout,
+                                   .payload = "\r\n",
+                                   .read_timeout = kPortReadTimeout,
+                                   .max_read = 1024})
+                .open;
+        }));
+    }
+    std::vector<unsigned short> open_ports;
+    for (std::size_t index = 0; index < ports.size(); ++index) {
+        if (probes[index].get()) {
+            open_ports.push_back(ports[index]);
+        }
+    }
+    return open_ports;
+}
+
 }  // namespace
 
 bool is_private_address(std::string_view ipv4) {
@@ -112,11 +154,52 @@ DeepSecurityCheck::DeepSecurityCheck(std::string url, std::string domain, LogSin
 
 std::pair<int, Findings> DeepSecurityCheck::execute_all_checks() {
     log_("\n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---");
-    check_dns_infrastructure();
-    check_critical_ports();
-    trace_and_analyze_redirects();
-    analyze_ssl_lifecycle();
+    constexpr std::array<Probe, 4> kProbes{
+        &DeepSecurityCheck::check_dns_infrastructure, &DeepSecurityCheck::check_critical_ports,
+        &DeepSecurityCheck::trace_and_analyze_redirects, &DeepSecurityCheck::analyze_ssl_lifecycle};
+    std::vector<std::future<ProbeRecord>> running;
+    running.reserve(kProbes.size());
+    for (const Probe probe : kProbes) {
+        // Copied here, before any probe reports into this check's totals.
+        running.push_back(
+            start_concurrently([check = *this, probe] { return run_recorded(check, probe); }));
+    }
+    // A probe that failed ends the stage after its own lines; the probes
+    // still running are waited for by their futures.
+    for (std::future<ProbeRecord>& probe : running) {
+        report(probe.get());
+    }
     return {penalties_, findings_};
+}
+
+// The probe runs on its own copy of the check that logs into the record and
+// keeps its own totals, so that probes running at once share nothing they
+// write.
+DeepSecurityCheck::ProbeRecord DeepSecurityCheck::run_recorded(DeepSecurityCheck isolated,
+                                                               Probe probe) {
+    ProbeRecord record;
+    isolated.log_ = [&record](const std::string& line) { record.lines.push_back(line); };
+    isolated.penalties_ = 0;
+    isolated.findings_.clear();
+    try {
+        (isolated.*probe)();
+    } catch (...) {
+        record.failure = std::current_exception();
+    }
+    record.penalties = isolated.penalties_;
+    record.findings = std::move(isolated.findings_);
+    return record;
+}
+
+void DeepSecurityCheck::report(ProbeRecord record) {
+    for (const std::string& line : record.lines) {
+        log_(line);
+    }
+    penalties_ += record.penalties;
+    std::ranges::move(record.findings, std::back_inserter(findings_));
+    if (record.failure) {
+        std::rethrow_exception(record.failure);
+    }
 }
 
 void DeepSecurityCheck::check_dns_infrastructure() {
@@ -144,18 +227,7 @@ void DeepSecurityCheck::check_dns_infrastructure() {
 
 void DeepSecurityCheck::check_critical_ports() {
     log_("[DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...");
-    std::vector<unsigned short> open_ports;
-    for (const unsigned short port : options_.target_ports) {
-        const net::TcpProbeResult probe = net::probe_tcp({.host = host_,
-                                                          .port = port,
-                                                          .connect_timeout = kPortConnectTimeout,
-                                                          .payload = "\r\n",
-                                                          .read_timeout = kPortReadTimeout,
-                                                          .max_read = 1024});
-        if (probe.open) {
-            open_ports.push_back(port);
-        }
-    }
+    const std::vector<unsigned short> open_ports = open_ports_among(host_, options_.target_ports);
     if (open_ports.empty()) {
         log_("[OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.");
         return;

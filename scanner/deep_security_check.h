@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,16 +36,33 @@ bool is_known_redirector(std::string_view domain);
 // rule, administrative ports, the redirect trace and the certificate age.
 // The probes reach the host name inside the domain; the redirect rule and
 // the log lines use the domain as written.
+// The four probes only wait on the network, so they wait at the same time;
+// the log still shows each probe's lines together, in probe order.
 class DeepSecurityCheck {
   public:
     DeepSecurityCheck(std::string url, std::string domain, LogSink log,
                       DeepCheckOptions options = {});
 
-    // Runs the four probes in order; returns the penalty sum (negative after
-    // the trust bonus) and the Findings of this stage.
+    // Runs the four probes at once and reports them in order; returns the
+    // penalty sum (negative after the trust bonus) and the Findings of this
+    // stage. The log sink is called on the calling thread only.
     std::pair<int, Findings> execute_all_checks();
 
   private:
+    using Probe = void (DeepSecurityCheck::*)();
+
+    // What one probe logged and found, held back until the probes before it
+    // are reported.
+    struct ProbeRecord {
+        std::vector<std::string> lines;
+        int penalties = 0;
+        Findings findings;
+        std::exception_ptr failure;
+    };
+
+    static ProbeRecord run_recorded(DeepSecurityCheck isolated, Probe probe);
+    void report(ProbeRecord record);
+
     void check_dns_infrastructure();
     void check_critical_ports();
     void trace_and_analyze_redirects();

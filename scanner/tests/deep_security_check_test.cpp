@@ -1,6 +1,8 @@
 #include "scanner/deep_security_check.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -247,6 +249,69 @@ TEST_F(DeepSecurityCheckTest, PortsCountOpenOnlyWhenTheyAnswer) {
     options.target_ports = {silent.port(), closing.port()};
     EXPECT_THAT(run(missing_page(), kLocalPublicHost, options).probe_lines(kPortsHeader),
                 ElementsAre(kPortsClosed));
+}
+
+// Parties that go on only once all of them arrived, or after `limit` without
+// the others.
+class Rendezvous {
+  public:
+    explicit Rendezvous(std::size_t parties) : missing_(parties) {}
+
+    bool arrive_and_wait(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        if (missing_ > 0 && --missing_ == 0) {
+            all_here_.notify_all();
+        }
+        return all_here_.wait_for(lock, limit, [this] { return missing_ == 0; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable all_here_;
+    std::size_t missing_;
+};
+
+// Every port, and the page of the redirect trace, answers only once all of
+// them were reached: probed one after another, the first port would wait out
+// its read time-out alone and count as closed. A silent port keeps the port
+// probe busy longest, and still its lines come second.
+TEST_F(DeepSecurityCheckTest, ProbesWaitAtOnceAndReportInOrder) {
+    constexpr std::chrono::milliseconds kPatience{3000};
+    Rendezvous everyone(4);
+    const auto answer_together = [&everyone, kPatience](net::testing::TestConnection& connection) {
+        if (everyone.arrive_and_wait(kPatience)) {
+            connection.send("220 ready\r\n");
+            connection.pause(kPatience);
+        }
+    };
+    const TestTcpServer ftp(answer_together);
+    const TestTcpServer ssh(answer_together);
+    const TestTcpServer telnet(answer_together);
+    const TestTcpServer silent(net::testing::stay_silent());
+    TestHttpServer page;
+    page.routes().Get("/",
+                      [&everyone, kPatience](const httplib::Request&, httplib::Response& response) {
+                          everyone.arrive_and_wait(kPatience);
+                          response.set_content("landing", "text/plain");
+                      });
+    page.start();
+
+    DeepCheckOptions options = quiet_options();
+    options.target_ports = {telnet.port(), silent.port(), ftp.port(), ssh.port()};
+    const Outcome outcome = run(page.url("/"), kLocalPublicHost, options);
+    ASSERT_EQ(outcome.lines.size(), 9u);
+    EXPECT_THAT(std::vector(outcome.lines.begin(), outcome.lines.end() - 1),
+                ElementsAre("\n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---",
+                            kDnsHeader, "[OK] Hosting Localizzato su IP: 0.0.0.0", kPortsHeader,
+                            "[FATAL] Esposizione pubblica di porte amministrative [" +
+                                std::to_string(telnet.port()) + ", " + std::to_string(ftp.port()) +
+                                ", " + std::to_string(ssh.port()) +
+                                "]. Il server è probabilmente una Botnet o Sandbox "
+                                "maleconfigurata. (Penalità: -80)",
+                            kRedirectHeader, kSameSite, kTlsHeader));
+    EXPECT_TRUE(outcome.lines.back().starts_with(kTlsWarning));
+    EXPECT_THAT(outcome.findings, ElementsAre(kExposedPorts));
+    EXPECT_EQ(outcome.penalties, 80);
 }
 
 // The domains below carry the page server's port, as a scan of its URL would
