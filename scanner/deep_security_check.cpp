@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -157,18 +158,21 @@ std::pair<int, Findings> DeepSecurityCheck::execute_all_checks() {
     constexpr std::array<Probe, 4> kProbes{
         &DeepSecurityCheck::check_dns_infrastructure, &DeepSecurityCheck::check_critical_ports,
         &DeepSecurityCheck::trace_and_analyze_redirects, &DeepSecurityCheck::analyze_ssl_lifecycle};
+    // The last probe runs on this thread meanwhile, the others on their own.
     std::vector<std::future<ProbeRecord>> running;
-    running.reserve(kProbes.size());
-    for (const Probe probe : kProbes) {
+    running.reserve(kProbes.size() - 1);
+    for (const Probe probe : std::span(kProbes).first(kProbes.size() - 1)) {
         // Copied here, before any probe reports into this check's totals.
         running.push_back(
             start_concurrently([check = *this, probe] { return run_recorded(check, probe); }));
     }
+    ProbeRecord last = run_recorded(*this, kProbes.back());
     // A probe that failed ends the stage after its own lines; the probes
     // still running are waited for by their futures.
     for (std::future<ProbeRecord>& probe : running) {
         report(probe.get());
     }
+    report(std::move(last));
     return {penalties_, findings_};
 }
 
