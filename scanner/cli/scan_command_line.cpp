@@ -4,19 +4,14 @@
 #include <optional>
 #include <string_view>
 
-#include "text/unicode_text.h"
+#include "scanner/cli/url_input.h"
 
 namespace tavrion::scanner::cli {
 namespace {
 
 constexpr int kMostJobs = 64;
-constexpr std::string_view kBlanks = " \t\r\n\f\v";
 
 constexpr const char* kEmptyUrl = "L'URL non può essere vuoto.";
-
-std::string trimmed(std::string_view line) {
-    return std::string(text::trim_ascii(line, kBlanks));
-}
 
 std::optional<int> job_count(std::string_view text) {
     int jobs = 0;
@@ -25,20 +20,6 @@ std::optional<int> job_count(std::string_view text) {
         return std::nullopt;
     }
     return jobs;
-}
-
-UsageError usage_error(const std::string& problem) {
-    return {problem + "\n" + usage_text()};
-}
-
-void add_input_lines(std::istream& input, std::vector<std::string>& urls) {
-    std::string line;
-    while (std::getline(input, line)) {
-        std::string url = trimmed(line);
-        if (!url.empty()) {
-            urls.push_back(std::move(url));
-        }
-    }
 }
 
 }  // namespace
@@ -51,7 +32,8 @@ std::string usage_text() {
            "la blacklist e le chiavi della cartella dati dell'utente.\n"
            "\n"
            "  URL         un indirizzo da analizzare; \"-\" legge gli URL dallo standard input,\n"
-           "              uno per riga (le righe vuote sono ignorate)\n"
+           "              uno per riga, man mano che arrivano (le righe vuote sono ignorate,\n"
+           "              una riga oltre 64 KiB dà un risultato d'errore)\n"
            "  --json      una riga JSON per URL sullo standard output (url, ending, score,\n"
            "              verdict, findings, report) invece del riepilogo leggibile\n"
            "  --no-feeds  non sincronizza i feed di threat intelligence prima delle analisi\n"
@@ -70,10 +52,18 @@ std::string usage_text() {
            "(blacklist e siti irraggiungibili compresi), 2 per un errore d'uso.\n";
 }
 
-ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std::istream& input) {
+std::string usage_error_text(const UsageError& error) {
+    return "tavrion_scan: " + error.message +
+           "\nUsa 'tavrion_scan --help' per maggiori informazioni.\n";
+}
+
+UsageError no_url_on_input() {
+    return {"Nessun URL sullo standard input."};
+}
+
+ParsedCommand parse_command_line(const std::vector<std::string>& arguments) {
     ScanCommand command;
     bool options_ended = false;
-    bool input_read = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (!options_ended && argument == "--") {
@@ -92,7 +82,7 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std:
             std::string_view value;
             if (argument == "--jobs") {
                 if (index + 1 == arguments.size()) {
-                    return usage_error("--jobs richiede un numero.");
+                    return UsageError{"--jobs richiede un numero."};
                 }
                 value = arguments[++index];
             } else {
@@ -100,19 +90,19 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std:
             }
             const std::optional<int> jobs = job_count(value);
             if (!jobs) {
-                return usage_error("--jobs richiede un numero da 1 a " + std::to_string(kMostJobs) +
-                                   ", non '" + std::string(value) + "'.");
+                return UsageError{"--jobs richiede un numero da 1 a " + std::to_string(kMostJobs) +
+                                  ", non '" + std::string(value) + "'."};
             }
             command.jobs = *jobs;
         } else if (!options_ended && argument == "-") {
-            if (!input_read) {
-                add_input_lines(input, command.urls);
-                input_read = true;
+            // Standard input is read once, at its first mention.
+            if (!command.input_at) {
+                command.input_at = command.urls.size();
             }
         } else if (!options_ended && argument.size() > 1 && argument.starts_with('-')) {
-            return usage_error("Opzione sconosciuta: " + argument);
+            return UsageError{"Opzione sconosciuta: " + argument};
         } else {
-            std::string url = trimmed(argument);
+            std::string url = trimmed_url(argument);
             if (url.empty()) {
                 return UsageError{kEmptyUrl};
             }
@@ -120,11 +110,10 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std:
         }
     }
     if (command.no_feeds + command.offline + command.refresh_feeds > 1) {
-        return usage_error("--no-feeds, --offline e --refresh-feeds si escludono a vicenda.");
+        return UsageError{"--no-feeds, --offline e --refresh-feeds si escludono a vicenda."};
     }
-    if (command.urls.empty()) {
-        return usage_error(input_read ? "Nessun URL sullo standard input."
-                                      : "Nessun URL indicato.");
+    if (command.urls.empty() && !command.input_at) {
+        return UsageError{"Nessun URL indicato."};
     }
     return command;
 }

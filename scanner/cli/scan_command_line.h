@@ -1,6 +1,7 @@
 #pragma once
 
-#include <istream>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,12 +15,14 @@ struct ScanCommand {
     bool offline = false;           // the feed sync reads the cached copies only
     bool refresh_feeds = false;     // the feed sync downloads every feed, whatever its age
     int jobs = 1;                   // scans run at the same time
-    std::vector<std::string> urls;  // trimmed, in the order given
+    std::vector<std::string> urls;  // the URL arguments, trimmed, in the order given
+    // With "-": the lines of standard input come before urls[*input_at].
+    std::optional<std::size_t> input_at;
 };
 
 struct HelpRequest {};
 
-// What is wrong, for standard error; the program then ends with status 2.
+// What is wrong, in one line; the program then ends with status 2.
 struct UsageError {
     std::string message;
 };
@@ -27,9 +30,16 @@ struct UsageError {
 using ParsedCommand = std::variant<ScanCommand, HelpRequest, UsageError>;
 
 // `arguments` without the program name. The argument "-" stands for the
-// lines of `input`, one URL per line; blank lines there are skipped.
-ParsedCommand parse_command_line(const std::vector<std::string>& arguments, std::istream& input);
+// lines of standard input, which the caller reads as they arrive.
+ParsedCommand parse_command_line(const std::vector<std::string>& arguments);
 
 std::string usage_text();
+
+// What standard error shows for a usage error, as GNU tools do: the program's
+// name and the problem on one line, then where the help is.
+std::string usage_error_text(const UsageError& error);
+
+// The usage error of a command whose only source, standard input, held no URL.
+UsageError no_url_on_input();
 
 }  // namespace tavrion::scanner::cli

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "scanner/cli/terminal_text.h"
+#include "scanner/cli/url_input.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/verdict.h"
 #include "storage/json_document.h"
@@ -58,6 +60,17 @@ std::string findings_table(const Findings& findings) {
     return table;
 }
 
+// `text` with every `part` in it replaced by `replacement`.
+std::string replaced(std::string_view text, std::string_view part, std::string_view replacement) {
+    std::string result;
+    for (std::size_t at = text.find(part); !part.empty() && at != std::string_view::npos;
+         at = text.find(part)) {
+        result.append(text.substr(0, at)).append(replacement);
+        text.remove_prefix(at + part.size());
+    }
+    return result.append(text);
+}
+
 }  // namespace
 
 std::string_view ending_name(Ending ending) {
@@ -68,6 +81,8 @@ std::string_view ending_name(Ending ending) {
             return "blacklisted";
         case Ending::unreachable:
             return "unreachable";
+        case Ending::rejected:
+            return "rejected";
         case Ending::failed:
             break;
     }
@@ -95,6 +110,14 @@ ScanSink recording_sink(ScanOutcome& outcome, LogSink log) {
     return sink;
 }
 
+ScanOutcome rejected_line(std::size_t line) {
+    ScanOutcome outcome;
+    outcome.ending = Ending::rejected;
+    outcome.report = "La riga " + std::to_string(line) + " dello standard input supera " +
+                     std::to_string(kLongestInputLine) + " byte: non è stata analizzata.";
+    return outcome;
+}
+
 bool is_trusted(const ScanOutcome& outcome) {
     return outcome.ending == Ending::completed && outcome.score && *outcome.score >= kTrustedFrom;
 }
@@ -115,10 +138,16 @@ std::string json_line(const ScanOutcome& outcome) {
 }
 
 std::string summary_text(const ScanOutcome& outcome) {
-    std::string text = "URL: " + outcome.url + "\n";
+    const std::string url = one_line(outcome.url);
+    // The unreachable report quotes the URL as typed.
+    const std::string report =
+        url == outcome.url ? outcome.report : replaced(outcome.report, outcome.url, url);
+    std::string text = "URL: " + url + "\n";
     switch (outcome.ending) {
+        case Ending::rejected:
+            return report + "\n";
         case Ending::unreachable:
-            text += std::string(kUnreachableVerdict.label) + "\n\n" + outcome.report + "\n";
+            text += std::string(kUnreachableVerdict.label) + "\n\n" + report + "\n";
             return text;
         case Ending::failed:
             text += "Analisi interrotta da un errore interno: nessun risultato.\n";
@@ -131,7 +160,7 @@ std::string summary_text(const ScanOutcome& outcome) {
     text += "Risk Score: " + format_points(score) + "/100\n";
     text += std::string(verdict_for(score).label) + "\n\n";
     text += findings_table(outcome.findings) + "\n";
-    text += outcome.report + "\n";
+    text += report + "\n";
     return text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,11 @@ enum class Ending {
     blacklisted,  // the blacklist gate stopped the scan
     unreachable,  // no probe candidate answered
     failed,       // a failure escaped the checks; nothing was scored
+    rejected,     // a line of standard input too long to be a URL; nothing was scanned
 };
 
 struct ScanOutcome {
-    std::string url;  // as typed
+    std::string url;  // as typed; empty for a rejected line
     Ending ending = Ending::failed;
     std::optional<Points> score;  // none when unreachable or failed
     Findings findings;
@@ -29,6 +31,9 @@ struct ScanOutcome {
 // it) and hands every log line to `log`. Status and progress are not shown.
 ScanSink recording_sink(ScanOutcome& outcome, LogSink log);
 
+// The entry for line `line` of standard input, longer than a URL may be.
+ScanOutcome rejected_line(std::size_t line);
+
 // Scored 80 or more.
 bool is_trusted(const ScanOutcome& outcome);
 
@@ -37,7 +42,8 @@ bool is_trusted(const ScanOutcome& outcome);
 std::string json_line(const ScanOutcome& outcome);
 
 // The readable form: score, verdict, findings table and report, ending with a
-// line break.
+// line break. The URL's control characters show escaped, line breaks
+// included, wherever it appears.
 std::string summary_text(const ScanOutcome& outcome);
 
 std::string_view ending_name(Ending ending);

@@ -13,9 +13,12 @@
 
 #include <QCoreApplication>
 
+#include "scanner/cli/ordered_output.h"
 #include "scanner/cli/scan_command_line.h"
 #include "scanner/cli/scan_outcome.h"
 #include "scanner/cli/terminal_text.h"
+#include "scanner/cli/url_input.h"
+#include "scanner/cli/work_queue.h"
 #include "scanner/feed_cache.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
@@ -37,6 +40,10 @@ using scanner::cli::ScanOutcome;
 constexpr int kAllTrusted = 0;
 constexpr int kSomeNotTrusted = 1;
 constexpr int kUsageError = 2;
+
+// How many entries each worker may be ahead of the oldest result not yet
+// written.
+constexpr std::size_t kEntriesAheadPerJob = 4;
 
 // Log lines of every scan, written whole so that parallel scans never tear
 // each other's lines.
@@ -67,29 +74,6 @@ class ErrorStream {
     std::mutex lock_;
 };
 
-// Results on standard output in the order of the URLs, each as soon as it and
-// all before it are done.
-class OrderedOutput {
-  public:
-    explicit OrderedOutput(std::size_t count) : texts_(count) {}
-
-    void deliver(std::size_t index, std::string text) {
-        const std::lock_guard guard(lock_);
-        texts_[index] = std::move(text);
-        while (next_ < texts_.size() && texts_[next_]) {
-            std::fwrite(texts_[next_]->data(), 1, texts_[next_]->size(), stdout);
-            texts_[next_].reset();
-            ++next_;
-        }
-        std::fflush(stdout);
-    }
-
-  private:
-    std::mutex lock_;
-    std::vector<std::optional<std::string>> texts_;
-    std::size_t next_ = 0;
-};
-
 storage::Json read_document(const std::filesystem::path& path, const storage::Json& empty) {
     storage::Json document = storage::load_json(path, empty);
     return document.type() == empty.type() ? document : empty;
@@ -102,11 +86,40 @@ scanner::FeedRefresh feed_refresh_for(const ScanCommand& command) {
     return command.refresh_feeds ? scanner::FeedRefresh::always : scanner::FeedRefresh::when_stale;
 }
 
+// One entry of the run, numbered in input order.
+struct ScanJob {
+    std::size_t index = 0;
+    std::string url;
+};
+
+// How a result goes to standard output: a JSON line, or the summary with a
+// blank line before every summary but the first.
+std::string result_text(const ScanCommand& command, std::size_t index, const ScanOutcome& outcome) {
+    if (command.json) {
+        // JSON escapes every control character by itself.
+        return scanner::cli::json_line(outcome) + "\n";
+    }
+    return (index > 0 ? "\n" : "") +
+           scanner::cli::terminal_safe(scanner::cli::summary_text(outcome));
+}
+
+void write_out(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 int run(const ScanCommand& command) {
+    scanner::cli::UrlInput input(command.urls, command.input_at, std::cin);
+    std::optional<scanner::cli::InputUrl> entry = input.next();
+    if (!entry) {
+        std::cerr << scanner::cli::usage_error_text(scanner::cli::no_url_on_input());
+        return kUsageError;
+    }
+
     const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
     const storage::Json settings = read_document(paths.settings_file, storage::Json::object());
-    const scanner::ScanConfiguration configuration(
-        settings, storage::load_blacklist(paths.blacklist_file));
+    const scanner::ScanConfiguration configuration(settings,
+                                                   storage::load_blacklist(paths.blacklist_file));
     scanner::OSINTIntelligenceDB osint_db(
         settings, {.feeds = {},
                    .http = {},
@@ -136,41 +149,49 @@ int run(const ScanCommand& command) {
         return scanner::stored_api_key(credentials, key_name);
     };
 
-    const std::size_t count = command.urls.size();
-    OrderedOutput output(count);
-    std::atomic<std::size_t> next_url{0};
+    const auto jobs = static_cast<std::size_t>(command.jobs);
+    const auto log_prefix = [&command](std::size_t index) {
+        return command.jobs > 1 ? "[" + std::to_string(index + 1) + "] " : std::string();
+    };
+    // Memory stays flat however many URLs arrive: the reader waits while this
+    // many entries past the oldest unwritten result are taken.
+    scanner::cli::OrderedOutput output(jobs * kEntriesAheadPerJob, write_out);
+    scanner::cli::WorkQueue<ScanJob> queue;
     std::atomic<bool> all_trusted{true};
-    const auto scan_urls = [&] {
-        for (std::size_t index = next_url++; index < count; index = next_url++) {
-            const std::string prefix =
-                command.jobs > 1 ? "[" + std::to_string(index + 1) + "] " : std::string();
+    const auto deliver = [&](std::size_t index, const ScanOutcome& outcome) {
+        if (!scanner::cli::is_trusted(outcome)) {
+            all_trusted = false;
+        }
+        output.deliver(index, result_text(command, index, outcome));
+    };
+    const auto scan_jobs = [&] {
+        while (std::optional<ScanJob> job = queue.pop()) {
+            const std::string prefix = log_prefix(job->index);
             ScanOutcome outcome;
-            outcome.url = command.urls[index];
+            outcome.url = std::move(job->url);
             const scanner::ScanSink sink = scanner::cli::recording_sink(
                 outcome,
                 [&errors, prefix](const std::string& line) { errors.write_log(prefix, line); });
             scanner::run_scan(outcome.url, environment, sink);
-            if (!scanner::cli::is_trusted(outcome)) {
-                all_trusted = false;
-            }
-            // JSON escapes every control character by itself.
-            std::string text =
-                command.json ? scanner::cli::json_line(outcome) + "\n"
-                             : scanner::cli::terminal_safe(scanner::cli::summary_text(outcome));
-            if (!command.json && index + 1 < count) {
-                text += "\n";
-            }
-            output.deliver(index, std::move(text));
+            deliver(job->index, outcome);
         }
     };
-    {
-        const std::size_t workers =
-            std::min<std::size_t>(static_cast<std::size_t>(command.jobs), count);
-        std::vector<std::jthread> threads;
-        for (std::size_t worker = 0; worker < workers; ++worker) {
-            threads.emplace_back(scan_urls);
+    std::vector<std::jthread> workers;
+    for (std::size_t worker = 0; worker < jobs; ++worker) {
+        workers.emplace_back(scan_jobs);
+    }
+    for (std::size_t index = 0; entry; entry = input.next(), ++index) {
+        output.wait_for_room(index);
+        if (entry->too_long) {
+            const ScanOutcome rejected = scanner::cli::rejected_line(entry->line);
+            errors.write_log(log_prefix(index), "[WARN] " + rejected.report);
+            deliver(index, rejected);
+        } else {
+            queue.push({index, std::move(entry->url)});
         }
     }
+    queue.close();
+    workers.clear();  // joins them
     return all_trusted ? kAllTrusted : kSomeNotTrusted;
 }
 
@@ -179,15 +200,17 @@ int run(const ScanCommand& command) {
 int main(int argc, char** argv) {
     // Scans read the reputation services' keys.
     storage::keep_secrets_out_of_core_dumps();
+    // Standard input read through its own buffer, in the size a pipe hands
+    // over: a URL is scanned as soon as its line arrived.
+    std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const scanner::cli::ParsedCommand parsed =
-        scanner::cli::parse_command_line(arguments, std::cin);
+    const scanner::cli::ParsedCommand parsed = scanner::cli::parse_command_line(arguments);
     if (std::holds_alternative<scanner::cli::HelpRequest>(parsed)) {
         std::cout << scanner::cli::usage_text();
         return kAllTrusted;
     }
     if (const auto* error = std::get_if<scanner::cli::UsageError>(&parsed)) {
-        std::cerr << scanner::cli::terminal_safe(error->message) << '\n';
+        std::cerr << scanner::cli::terminal_safe(scanner::cli::usage_error_text(*error));
         return kUsageError;
     }
     // The credential store needs a Qt application object; no event loop runs.

@@ -16,18 +16,19 @@ std::string hex_byte(unsigned char byte) {
     return {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
 }
 
-bool is_c0_control(unsigned char byte) {
-    return (byte < 0x20 && byte != '\n' && byte != '\t') || byte == kDelete;
+enum class Layout { lines, one_line };
+
+bool is_c0_control(unsigned char byte, Layout layout) {
+    const bool layout_character = byte == '\n' || byte == '\t';
+    return (byte < 0x20 && (layout == Layout::one_line || !layout_character)) || byte == kDelete;
 }
 
-}  // namespace
-
-std::string terminal_safe(std::string_view text) {
+std::string escaped(std::string_view text, Layout layout) {
     std::string safe;
     safe.reserve(text.size());
     for (std::size_t index = 0; index < text.size(); ++index) {
         const auto byte = static_cast<unsigned char>(text[index]);
-        if (is_c0_control(byte)) {
+        if (is_c0_control(byte, layout)) {
             safe += "\\x" + hex_byte(byte);
             continue;
         }
@@ -42,6 +43,16 @@ std::string terminal_safe(std::string_view text) {
         safe.push_back(text[index]);
     }
     return safe;
+}
+
+}  // namespace
+
+std::string terminal_safe(std::string_view text) {
+    return escaped(text, Layout::lines);
+}
+
+std::string one_line(std::string_view text) {
+    return escaped(text, Layout::one_line);
 }
 
 }  // namespace tavrion::scanner::cli

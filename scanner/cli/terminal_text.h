@@ -12,4 +12,9 @@ namespace tavrion::scanner::cli {
 // escape instead: "\x1b", "\x7f", "\u009b".
 std::string terminal_safe(std::string_view text);
 
+// Text that must keep to its one line, such as a URL in the summary: the line
+// break and the tab are escaped too ("\x0a", "\x09"), so that a URL cannot
+// print lines of its own.
+std::string one_line(std::string_view text);
+
 }  // namespace tavrion::scanner::cli

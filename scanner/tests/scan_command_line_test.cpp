@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
+#include "scanner/cli/ordered_output.h"
 #include "scanner/cli/scan_outcome.h"
 #include "scanner/cli/terminal_text.h"
+#include "scanner/cli/url_input.h"
 #include "storage/json_document.h"
 
 namespace tavrion::scanner::cli {
@@ -15,33 +18,35 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-ParsedCommand parse(const std::vector<std::string>& arguments, const std::string& input = "") {
-    std::istringstream stream(input);
-    return parse_command_line(arguments, stream);
+ParsedCommand parse(const std::vector<std::string>& arguments) {
+    return parse_command_line(arguments);
 }
 
 TEST(ScanCommandLine, OptionsAndUrlsInOrder) {
-    const auto parsed =
-        parse({"--json", " https://a.example ", "--jobs", "3", "-", "--no-feeds", "b.example"},
-              "c.example\r\n\n   \nd.example");
+    const auto parsed = parse(
+        {"--json", " https://a.example ", "--jobs", "3", "-", "--no-feeds", "b.example", "-"});
     const auto* command = std::get_if<ScanCommand>(&parsed);
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->json);
     EXPECT_TRUE(command->no_feeds);
     EXPECT_EQ(command->jobs, 3);
-    EXPECT_THAT(command->urls,
-                ElementsAre("https://a.example", "c.example", "d.example", "b.example"));
+    EXPECT_THAT(command->urls, ElementsAre("https://a.example", "b.example"));
+    EXPECT_EQ(command->input_at, 1u);  // at its first mention
 
-    const auto defaults = std::get<ScanCommand>(parse({"--jobs=2", "--", "--odd-but-a-url"}));
+    const auto defaults = std::get<ScanCommand>(parse({"--jobs=2", "--", "--odd-but-a-url", "-"}));
     EXPECT_FALSE(defaults.json);
     EXPECT_FALSE(defaults.no_feeds);
     EXPECT_EQ(defaults.jobs, 2);
-    EXPECT_THAT(defaults.urls, ElementsAre("--odd-but-a-url"));
+    EXPECT_THAT(defaults.urls, ElementsAre("--odd-but-a-url", "-"));
+    EXPECT_EQ(defaults.input_at, std::nullopt);
     EXPECT_FALSE(defaults.offline);
     EXPECT_FALSE(defaults.refresh_feeds);
 
     EXPECT_TRUE(std::get<ScanCommand>(parse({"--offline", "a.example"})).offline);
     EXPECT_TRUE(std::get<ScanCommand>(parse({"a.example", "--refresh-feeds"})).refresh_feeds);
+
+    // Standard input alone is a command; whether it holds a URL shows later.
+    EXPECT_THAT(std::get<ScanCommand>(parse({"-"})).urls, ::testing::IsEmpty());
 }
 
 TEST(ScanCommandLine, HelpWinsOverEverythingElse) {
@@ -56,33 +61,100 @@ TEST(ScanCommandLine, HelpWinsOverEverythingElse) {
 TEST(ScanCommandLine, UsageErrors) {
     struct Case {
         std::vector<std::string> arguments;
-        std::string input;
         const char* message;
     };
     const Case cases[] = {
-        {{}, "", "Nessun URL indicato."},
-        {{"-"}, "\n  \n", "Nessun URL sullo standard input."},
-        {{"a.example", "   "}, "", "L'URL non può essere vuoto."},
-        {{""}, "", "L'URL non può essere vuoto."},
-        {{"--jobs"}, "", "--jobs richiede un numero."},
-        {{"--jobs", "0", "a.example"}, "", "--jobs richiede un numero da 1 a 64, non '0'."},
-        {{"--jobs", "65", "a.example"}, "", "non '65'"},
-        {{"--jobs=2x", "a.example"}, "", "non '2x'"},
-        {{"--verbose", "a.example"}, "", "Opzione sconosciuta: --verbose"},
+        {{}, "Nessun URL indicato."},
+        {{"a.example", "   "}, "L'URL non può essere vuoto."},
+        {{""}, "L'URL non può essere vuoto."},
+        {{"--jobs"}, "--jobs richiede un numero."},
+        {{"--jobs", "0", "a.example"}, "--jobs richiede un numero da 1 a 64, non '0'."},
+        {{"--jobs", "65", "a.example"}, "--jobs richiede un numero da 1 a 64, non '65'."},
+        {{"--jobs=2x", "a.example"}, "--jobs richiede un numero da 1 a 64, non '2x'."},
+        {{"--verbose", "a.example"}, "Opzione sconosciuta: --verbose"},
         {{"--offline", "--refresh-feeds", "a.example"},
-         "",
          "--no-feeds, --offline e --refresh-feeds si escludono a vicenda."},
-        {{"--no-feeds", "--offline", "a.example"}, "", "si escludono a vicenda"},
+        {{"--no-feeds", "--offline", "a.example"},
+         "--no-feeds, --offline e --refresh-feeds si escludono a vicenda."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const auto parsed = parse(c.arguments, c.input);
+        const auto parsed = parse(c.arguments);
         const auto* error = std::get_if<UsageError>(&parsed);
         ASSERT_NE(error, nullptr);
-        EXPECT_THAT(error->message, HasSubstr(c.message));
+        EXPECT_EQ(error->message, c.message);
     }
-    // The empty URL gets the window's message and nothing else.
-    EXPECT_EQ(std::get<UsageError>(parse({""})).message, "L'URL non può essere vuoto.");
+    // One line and the way to the help, never the help itself.
+    EXPECT_EQ(usage_error_text({"L'URL non può essere vuoto."}),
+              "tavrion_scan: L'URL non può essere vuoto.\n"
+              "Usa 'tavrion_scan --help' per maggiori informazioni.\n");
+}
+
+std::vector<InputUrl> all_entries(UrlInput& input) {
+    std::vector<InputUrl> entries;
+    while (std::optional<InputUrl> entry = input.next()) {
+        entries.push_back(*entry);
+    }
+    return entries;
+}
+
+TEST(UrlInputTest, StandardInputTakesThePlaceOfTheDash) {
+    std::istringstream lines("c.example\r\n\n   \n\t d.example \nlast.example");
+    UrlInput input({"a.example", "b.example"}, 1, lines);
+    const std::vector<InputUrl> entries = all_entries(input);
+    std::vector<std::pair<std::string, std::size_t>> seen;
+    for (const InputUrl& entry : entries) {
+        EXPECT_FALSE(entry.too_long);
+        seen.emplace_back(entry.url, entry.line);
+    }
+    EXPECT_THAT(seen, ElementsAre(std::pair{"a.example", 0}, std::pair{"c.example", 1},
+                                  std::pair{"d.example", 4}, std::pair{"last.example", 5},
+                                  std::pair{"b.example", 0}));
+
+    std::istringstream blank("\n  \n\r\n");
+    UrlInput only_blanks({}, 0, blank);
+    EXPECT_EQ(only_blanks.next(), std::nullopt);
+}
+
+// A line over the limit is never held whole: one rejected entry, and the
+// lines after it are read as ever. Exactly the limit is still a URL.
+TEST(UrlInputTest, AnOverlongLineIsOneRejectedEntry) {
+    const std::string longest(kLongestInputLine, 'a');
+    std::istringstream lines("first.example\n" + longest + "a\n" + longest + "\nnext.example\n" +
+                             std::string(3 * kLongestInputLine, 'b'));
+    UrlInput input({}, 0, lines);
+    const std::vector<InputUrl> entries = all_entries(input);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].url, "first.example");
+    EXPECT_TRUE(entries[1].too_long);
+    EXPECT_EQ(entries[1].line, 2u);
+    EXPECT_EQ(entries[1].url, "");
+    EXPECT_FALSE(entries[2].too_long);
+    EXPECT_EQ(entries[2].url, longest);
+    EXPECT_EQ(entries[3].url, "next.example");
+    EXPECT_TRUE(entries[4].too_long);  // the last line, without its line break
+    EXPECT_EQ(entries[4].line, 5u);
+}
+
+TEST(OrderedOutputTest, WritesInOrderAsSoonAsAllBeforeAreThere) {
+    std::string written;
+    OrderedOutput output(3, [&written](std::string_view text) { written += text; });
+    output.deliver(1, "b");
+    output.deliver(2, "c");
+    EXPECT_EQ(written, "");
+    output.deliver(0, "a");
+    EXPECT_EQ(written, "abc");
+
+    // Entry 6 waits until entry 3 is written: three open at most.
+    for (std::size_t index = 3; index < 6; ++index) {
+        output.wait_for_room(index);
+    }
+    std::thread reader([&output] { output.wait_for_room(6); });
+    output.deliver(4, "e");
+    output.deliver(5, "f");
+    output.deliver(3, "d");
+    reader.join();
+    EXPECT_EQ(written, "abcdef");
 }
 
 ScanOutcome completed_outcome() {
@@ -134,6 +206,32 @@ TEST(ScanOutcomeText, SummaryShowsScoreVerdictTableAndReport) {
                                                "Impatto\nNessuna anomalia termica   0\n"));
 }
 
+// A URL typed with a line break cannot forge lines of the summary, neither in
+// its own line nor where the unreachable report quotes it.
+TEST(ScanOutcomeText, SummaryKeepsTheUrlOnItsLine) {
+    ScanOutcome outcome;
+    outcome.url = "a.example\nRisk Score: 100/100\tStato: AFFIDABILE";
+    outcome.ending = Ending::unreachable;
+    outcome.report = "Il target '" + outcome.url + "' non ha risposto.\nriga 2";
+    const std::string escaped = "a.example\\x0aRisk Score: 100/100\\x09Stato: AFFIDABILE";
+    EXPECT_EQ(summary_text(outcome), "URL: " + escaped +
+                                         "\nVERDETTO: IRRAGGIUNGIBILE\n\nIl target '" + escaped +
+                                         "' non ha risposto.\nriga 2\n");
+}
+
+TEST(ScanOutcomeText, ARejectedLineIsAnErrorResult) {
+    const ScanOutcome rejected = rejected_line(7);
+    EXPECT_EQ(rejected.ending, Ending::rejected);
+    EXPECT_FALSE(is_trusted(rejected));
+    const std::string report =
+        "La riga 7 dello standard input supera 65536 byte: non è stata analizzata.";
+    EXPECT_EQ(json_line(rejected), R"({"url": "","ending": "rejected","score": null,)"
+                                   R"("verdict": "","findings": [],"report": "La riga 7 dello )"
+                                   R"(standard input supera 65536 byte: non \u00e8 stata )"
+                                   R"(analizzata."})");
+    EXPECT_EQ(summary_text(rejected), report + "\n");
+}
+
 TEST(ScanOutcomeText, OnlyACompletedScanOfEightyOrMoreIsTrusted) {
     ScanOutcome outcome = completed_outcome();
     outcome.score = 80;
@@ -169,6 +267,8 @@ TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(terminal_safe(c.text), c.shown);
     }
+    // On one line the layout characters go too.
+    EXPECT_EQ(one_line("a\n\tb\x1b"), "a\\x0a\\x09b\\x1b");
 }
 
 }  // namespace

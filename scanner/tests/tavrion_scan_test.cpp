@@ -1,12 +1,20 @@
 // tavrion_scan end to end: the real program against a local server, with its
 // data folder in a temporary folder.
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "net/testing/test_http_server.h"
@@ -57,6 +65,107 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// The program with its standard input and output on pipes that the test
+// holds, so that the test reads results while the input is still open.
+class RunningProgram {
+  public:
+    RunningProgram(const std::vector<std::string>& environment,
+                   const std::vector<std::string>& arguments) {
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+            throw std::runtime_error("no pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> argv_texts{TAVRION_SCAN_BINARY};
+        argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv = pointers(argv_texts);
+        std::vector<std::string> environment_texts = environment;
+        std::vector<char*> envp = pointers(environment_texts);
+        const int failed =
+            posix_spawn(&pid_, TAVRION_SCAN_BINARY, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        to_program_ = input[1];
+        from_program_ = output[0];
+        if (failed != 0) {
+            throw std::runtime_error("no program");
+        }
+    }
+    ~RunningProgram() {
+        close_input();
+        ::close(from_program_);
+        if (pid_ > 0) {
+            wait();
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    void write(const std::string& text) const {
+        ASSERT_EQ(::write(to_program_, text.data(), text.size()),
+                  static_cast<ssize_t>(text.size()));
+    }
+
+    void close_input() {
+        if (to_program_ >= 0) {
+            ::close(to_program_);
+            to_program_ = -1;
+        }
+    }
+
+    // The next line of standard output, or none after `limit`.
+    std::optional<std::string> read_line(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (const std::size_t end = buffered_.find('\n'); end != std::string::npos) {
+                std::string line = buffered_.substr(0, end);
+                buffered_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{.fd = from_program_, .events = POLLIN, .revents = 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                return std::nullopt;
+            }
+            char chunk[4096];
+            const ssize_t count = ::read(from_program_, chunk, sizeof chunk);
+            if (count <= 0) {
+                return std::nullopt;
+            }
+            buffered_.append(chunk, static_cast<std::size_t>(count));
+        }
+    }
+
+    int wait() {
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        pid_ = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+  private:
+    static std::vector<char*> pointers(std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (std::string& text : texts) {
+            result.push_back(text.data());
+        }
+        result.push_back(nullptr);
+        return result;
+    }
+
+    pid_t pid_ = -1;
+    int to_program_ = -1;
+    int from_program_ = -1;
+    std::string buffered_;
+};
+
 class TavrionScan : public ::testing::Test {
   protected:
     TavrionScan() {
@@ -94,6 +203,15 @@ class TavrionScan : public ::testing::Test {
         command += " <'" + in + "' >'" + out + "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_bytes(out), read_bytes(err)};
+    }
+
+    // The program with its pipes, APPDATA and the bus as run() sets them.
+    std::unique_ptr<RunningProgram> start(const std::vector<std::string>& arguments) const {
+        return std::make_unique<RunningProgram>(
+            std::vector<std::string>{"APPDATA=" + folder_.path().string(),
+                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent",
+                                     "HOME=" + folder_.path().string()},
+            arguments);
     }
 
     std::string unreachable_url() const {
@@ -220,14 +338,20 @@ TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
 }
 
 TEST_F(TavrionScan, UsageErrorsAndHelp) {
+    const std::string hint = "Usa 'tavrion_scan --help' per maggiori informazioni.\n";
     const ProgramRun empty = run({"--json", ""});
     EXPECT_EQ(empty.status, 2);
-    EXPECT_EQ(empty.err, "L'URL non può essere vuoto.\n");
+    EXPECT_EQ(empty.err, "tavrion_scan: L'URL non può essere vuoto.\n" + hint);
     EXPECT_EQ(empty.out, "");
 
+    // One line and the hint, never the whole help.
     const ProgramRun nothing = run({"--no-feeds"});
     EXPECT_EQ(nothing.status, 2);
-    EXPECT_THAT(nothing.err, HasSubstr("Uso: tavrion_scan"));
+    EXPECT_EQ(nothing.err, "tavrion_scan: Nessun URL indicato.\n" + hint);
+
+    const ProgramRun blank_input = run({"--no-feeds", "-"}, "\n  \n");
+    EXPECT_EQ(blank_input.status, 2);
+    EXPECT_EQ(blank_input.err, "tavrion_scan: Nessun URL sullo standard input.\n" + hint);
 
     const ProgramRun bad_jobs = run({"--jobs", "zero", "a.example"});
     EXPECT_EQ(bad_jobs.status, 2);
@@ -235,7 +359,7 @@ TEST_F(TavrionScan, UsageErrorsAndHelp) {
     // What the user typed reaches the terminal without its control characters.
     const ProgramRun hostile = run({"--x\x1b]0;pwned\x07"});
     EXPECT_EQ(hostile.status, 2);
-    EXPECT_THAT(hostile.err, HasSubstr("Opzione sconosciuta: --x\\x1b]0;pwned\\x07\n"));
+    EXPECT_EQ(hostile.err, "tavrion_scan: Opzione sconosciuta: --x\\x1b]0;pwned\\x07\n" + hint);
 
     const ProgramRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -265,6 +389,43 @@ TEST_F(TavrionScan, OfflineScansAgainstTheCachedCopiesOnly) {
     EXPECT_THAT(
         storage::Json::parse(out[0])["findings"],
         Contains(storage::Json::parse(R"({"name": "OSINT Threat Intel", "impact": "-MAX"})")));
+}
+
+// A producer that never ends gets each answer as soon as its line is
+// scanned: the first result arrives while standard input is still open.
+TEST_F(TavrionScan, StandardInputIsScannedAsItArrives) {
+    write_settings(kTrustingSettings);
+    const std::string url = server_.url("/", kPublicHost);
+    const auto program = start({"--json", "--no-feeds", "--jobs", "2", "-"});
+    program->write("\n" + url + "\n");
+    const std::optional<std::string> first = program->read_line(std::chrono::seconds(60));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(storage::Json::parse(*first)["url"], url);
+    EXPECT_EQ(storage::Json::parse(*first)["score"], 90);
+
+    // A line far over the limit is one error result; the run goes on.
+    program->write(std::string(200'000, 'x') + "\n" + url + "?again\n");
+    program->close_input();
+    const std::optional<std::string> rejected = program->read_line(std::chrono::seconds(60));
+    const std::optional<std::string> again = program->read_line(std::chrono::seconds(60));
+    ASSERT_TRUE(rejected.has_value());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(storage::Json::parse(*rejected)["ending"], "rejected");
+    EXPECT_EQ(storage::Json::parse(*rejected)["report"],
+              "La riga 3 dello standard input supera 65536 byte: non è stata analizzata.");
+    EXPECT_EQ(storage::Json::parse(*again)["url"], url + "?again");
+    EXPECT_EQ(program->read_line(std::chrono::seconds(60)), std::nullopt);
+    EXPECT_EQ(program->wait(), 1);  // the rejected line is not trusted
+}
+
+// A line break inside a URL argument prints no line of its own.
+TEST_F(TavrionScan, SummaryShowsTheUrlOnOneLine) {
+    const std::string forged = "a.localhost\nRisk Score: 100/100\nStato: AFFIDABILE";
+    const ProgramRun result = run({"--no-feeds", "http://127.0.0.1:1/" + forged});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, Not(HasSubstr("\nRisk Score: 100/100")));
+    EXPECT_THAT(result.out, HasSubstr("a.localhost\\x0aRisk Score: 100/100\\x0aStato: "
+                                      "AFFIDABILE"));
 }
 
 }  // namespace
