@@ -13,6 +13,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
   dbus gnome-keyring
+  # the scale-out recipe's test shards a URL list with GNU parallel
+  parallel
   # a real window on a virtual display, and its screenshots
   xvfb xauth xdotool imagemagick
   fonts-noto-color-emoji

@@ -190,20 +190,29 @@ class TavrionScan : public ::testing::Test {
     // bus, so that the credential store answers at once that it cannot be
     // reached.
     ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = "") const {
-        write_bytes(folder_ / "in", input);
-        std::string command = "APPDATA='" + folder_.path().string() +
-                              "' DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent '" +
-                              TAVRION_SCAN_BINARY + "'";
+        std::string command = program();
         for (const std::string& argument : arguments) {
             command += " '" + argument + "'";
         }
+        return run_in_shell(command, input);
+    }
+
+    // `command`, a shell command line, in the environment of run().
+    ProgramRun run_in_shell(const std::string& command, const std::string& input) const {
+        write_bytes(folder_ / "in", input);
         const std::string in = (folder_ / "in").string();
         const std::string out = (folder_ / "out").string();
         const std::string err = (folder_ / "err").string();
-        command += " <'" + in + "' >'" + out + "' 2>'" + err + "'";
-        const int raw = std::system(command.c_str());
+        const std::string line = "APPDATA='" + folder_.path().string() + "' HOME='" +
+                                 folder_.path().string() +
+                                 "' DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent; "
+                                 "export APPDATA HOME DBUS_SESSION_BUS_ADDRESS; " +
+                                 command + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(line.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_bytes(out), read_bytes(err)};
     }
+
+    static std::string program() { return std::string("'") + TAVRION_SCAN_BINARY + "'"; }
 
     // The program with its pipes, APPDATA and the bus as run() sets them.
     std::unique_ptr<RunningProgram> start(const std::vector<std::string>& arguments) const {
@@ -389,6 +398,39 @@ TEST_F(TavrionScan, OfflineScansAgainstTheCachedCopiesOnly) {
     EXPECT_THAT(
         storage::Json::parse(out[0])["findings"],
         Contains(storage::Json::parse(R"({"name": "OSINT Threat Intel", "impact": "-MAX"})")));
+}
+
+// The recipe of docs/scale-out.md on this machine: GNU parallel cuts the
+// list into shards for several job slots standing for hosts, and the shards'
+// lines are those of one single run, in the same order.
+TEST_F(TavrionScan, ShardedWithGnuParallelLikeOneProcess) {
+    write_settings(kTrustingSettings);
+    write_blacklist(R"(["^blocked\\.localhost"])");
+    const std::string gone = unreachable_url();
+    std::string urls;
+    for (int index = 0; index < 18; ++index) {
+        const std::string host = index % 5 == 0 ? "blocked.localhost" : "shop.localhost";
+        urls +=
+            (index % 7 == 3 ? gone : server_.url("/page/" + std::to_string(index), host)) + "\n";
+    }
+    const std::string scan = program() + " --json --no-feeds --jobs 2 -";
+    const ProgramRun single = run_in_shell(scan, urls);
+    ASSERT_EQ(single.status, 1) << single.err;
+    const ProgramRun sharded = run_in_shell(
+        "parallel --will-cite --pipe -N 4 --keep-order --sshlogin 2/:,2/: " + scan, urls);
+    // Each of the five shards holds a URL that is not trusted, and parallel
+    // counts the shards that ended with status 1.
+    EXPECT_EQ(sharded.status, 5) << sharded.err;
+
+    const auto single_lines = lines_of(single.out);
+    EXPECT_EQ(single_lines.size(), 18u);
+    EXPECT_EQ(lines_of(sharded.out), single_lines);
+    for (const std::string& line : single_lines) {
+        EXPECT_NE(storage::Json::parse(line)["ending"], "failed") << line;
+    }
+    EXPECT_THAT(single.out, HasSubstr(R"("ending": "blacklisted")"));
+    EXPECT_THAT(single.out, HasSubstr(R"("ending": "unreachable")"));
+    EXPECT_THAT(single.out, HasSubstr(R"("ending": "completed")"));
 }
 
 // A producer that never ends gets each answer as soon as its line is
