@@ -4,6 +4,8 @@
 #include <array>
 #include <bitset>
 #include <chrono>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "scanner/url_checks.h"
@@ -201,11 +203,26 @@ std::vector<std::string> piracy_hits_of(const PageEvidence& evidence) {
     return hits;
 }
 
+// The markers among `markers` that the page holds, as a Finding's evidence.
+std::vector<std::string> marker_evidence(const PageEvidence& evidence,
+                                         std::initializer_list<Marker> markers) {
+    std::vector<std::string> found;
+    for (const Marker marker : markers) {
+        if (evidence.has(marker)) {
+            found.push_back("Marcatore: " + std::string(kMarkers[marker]));
+        }
+    }
+    return found;
+}
+
+const std::string kNoLegalEvidence = "Indicatori legali trovati: 0";
+
 // The HTML checks, in their fixed order. Returns the legal count.
 int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSink& log) {
     const int legal_count = static_cast<int>(evidence.legal.count());
     if (legal_count == 0) {
-        tally.add(kNoLegalPenalty, {"Non-Compliance Legale", impact_of(kNoLegalPenalty)});
+        tally.add(kNoLegalPenalty,
+                  {"Non-Compliance Legale", impact_of(kNoLegalPenalty), {kNoLegalEvidence}});
         log("[WARN] Impossibile trovare documentazione aziendale legale essenziale." +
             penalty_note(kNoLegalPenalty));
     } else {
@@ -213,47 +230,59 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
             std::to_string(legal_count) + " documenti/link trovati).");
     }
     if (evidence.scam.any()) {
-        tally.add(kScamPenalty, {"Pattern Phishing/Scam", impact_of(kScamPenalty)});
+        tally.add(kScamPenalty,
+                  {"Pattern Phishing/Scam", impact_of(kScamPenalty),
+                   keyword_evidence(hits_in_list_order(evidence.scam, kScamKeywords))});
         log("[CRITICAL] Il sito tenta di far leva su panico, urgenza o soldi facili (Keywords: " +
             keyword_list(hits_in_list_order(evidence.scam, kScamKeywords)) + ")." +
             penalty_note(kScamPenalty));
     }
     if (evidence.crypto.any()) {
-        tally.add(kCryptoPenalty, {"Pagamenti Solo Crypto", impact_of(kCryptoPenalty)});
+        tally.add(kCryptoPenalty,
+                  {"Pagamenti Solo Crypto", impact_of(kCryptoPenalty),
+                   keyword_evidence(hits_in_list_order(evidence.crypto, kCryptoKeywords))});
         log("[WARN] Metodi di pagamento opachi. Spinta al saldo via portafogli Blockchain anonime "
             "(Rischio Crypto Scam)." +
             penalty_note(kCryptoPenalty));
     }
     if (evidence.has(kIframe) && (evidence.has(kZeroWidth) || evidence.has(kDisplayNone) ||
                                   evidence.has(kDisplayNoneSpaced))) {
-        tally.add(kHiddenFramePenalty,
-                  {"IFrame/Behavioral Nascosto", impact_of(kHiddenFramePenalty)});
+        tally.add(
+            kHiddenFramePenalty,
+            {"IFrame/Behavioral Nascosto", impact_of(kHiddenFramePenalty),
+             marker_evidence(evidence, {kIframe, kZeroWidth, kDisplayNone, kDisplayNoneSpaced})});
         log("[CRITICAL] Rilevato Frame HTML invisibile 0x0. Tecnica per fare Drive-by o Drop di "
             "malware silente all'apertura del sito." +
             penalty_note(kHiddenFramePenalty));
     }
     if (evidence.has(kEvalUnescape) || evidence.has(kEvalAtob)) {
         tally.add(kObfuscatedScriptPenalty,
-                  {"JS Offuscato (Exploit)", impact_of(kObfuscatedScriptPenalty)});
+                  {"JS Offuscato (Exploit)", impact_of(kObfuscatedScriptPenalty),
+                   marker_evidence(evidence, {kEvalUnescape, kEvalAtob})});
         log("[CRITICAL] Codice di rendering web malevolo / Javascript Offuscato base64 o "
             "esadecimale." +
             penalty_note(kObfuscatedScriptPenalty));
     }
     if (evidence.has(kWasmInstantiate) || evidence.has(kCoinhive) || evidence.has(kMonero)) {
-        tally.add(kMinerPenalty, {"Moduli Browser Sospetti", impact_of(kMinerPenalty)});
+        tally.add(kMinerPenalty,
+                  {"Moduli Browser Sospetti", impact_of(kMinerPenalty),
+                   marker_evidence(evidence, {kWasmInstantiate, kCoinhive, kMonero})});
         log("[CRITICAL] Componenti d'esecuzione WebAssembly malevoli rinvenuti. Possibile "
             "CPU-jacking e CryptoMining." +
             penalty_note(kMinerPenalty));
     }
     if (evidence.no_click) {
-        tally.add(kNoClickPenalty, {"Evasione Analisi (No-Click)", impact_of(kNoClickPenalty)});
+        tally.add(kNoClickPenalty, {"Evasione Analisi (No-Click)",
+                                    impact_of(kNoClickPenalty),
+                                    {"Attributo: oncontextmenu o ondragstart=\"return false\""}});
         log("[WARN] Il DOM forza il blocco dell'ispezione tasto-destro e copia. Solitamente "
             "associato a truffe (Skimming) o Clone-Site." +
             penalty_note(kNoClickPenalty));
     }
     const std::vector<std::string> piracy_hits = piracy_hits_of(evidence);
     if (piracy_hits.size() >= 2 || (piracy_hits.size() == 1 && legal_count == 0)) {
-        tally.add(kPiracyPenalty, {"Parole Chiave Pirateria Torrent", kMaxImpact});
+        tally.add(kPiracyPenalty,
+                  {"Parole Chiave Pirateria Torrent", kMaxImpact, keyword_evidence(piracy_hits)});
         log("[FATAL] Rilevate inequivocabili tracce Pirateria (" + keyword_list(piracy_hits) +
             "). Assenza di scudi legali. Rischio infezione/Ransomware estremo.");
     } else if (piracy_hits.size() == 1) {
@@ -271,19 +300,42 @@ bool shows_malicious_behaviour(const PageEvidence& evidence) {
            evidence.piracy.any() || evidence.piracy_in_title;
 }
 
+// What condemned a page without legal text: its malicious behaviour.
+std::vector<std::string> zero_trust_evidence(const PageEvidence& evidence) {
+    const bool hidden_frame = evidence.has(kIframe) && evidence.has(kZeroWidth);
+    std::vector<std::string> found{kNoLegalEvidence};
+    for (const std::vector<std::string>& part :
+         {keyword_evidence(hits_in_list_order(evidence.scam, kScamKeywords)),
+          keyword_evidence(hits_in_list_order(evidence.crypto, kCryptoKeywords)),
+          hidden_frame ? marker_evidence(evidence, {kIframe, kZeroWidth})
+                       : std::vector<std::string>{},
+          marker_evidence(evidence, {kEvalAtob}), keyword_evidence(piracy_hits_of(evidence))}) {
+        found.insert(found.end(), part.begin(), part.end());
+    }
+    return found;
+}
+
 void report_error_status(long status, const std::vector<std::string>& found_url_threats,
                          bool osint_piracy_listed, ScanTally& tally, const LogSink& log) {
     if (std::ranges::find(kRefusalStatuses, status) == kRefusalStatuses.end()) {
         log("[WARN] Scrape fallito con stato HTTP anomalo: " + std::to_string(status) + ".");
         return;
     }
-    tally.add(kWafPenalty, {"Bot-Protection/WAF Estremo", impact_of(kWafPenalty)});
+    const std::string status_evidence = "Stato HTTP: " + std::to_string(status);
+    tally.add(kWafPenalty,
+              {"Bot-Protection/WAF Estremo", impact_of(kWafPenalty), {status_evidence}});
     log("[WARN] Accesso negato (HTTP " + std::to_string(status) +
         "). Il server usa difese Anti-Bot/Cloudflare per celare il contenuto agli analizzatori di "
         "sicurezza. L'assenza delle regole legali è forzosamente presunta negativa in indagine." +
         penalty_note(kWafPenalty));
     if (osint_piracy_listed || !found_url_threats.empty()) {
-        tally.add(kWafPiracyPenalty, {"Hiding Pirateria dietro WAF", kMaxImpact});
+        std::vector<std::string> evidence = keyword_evidence(found_url_threats);
+        if (osint_piracy_listed) {
+            evidence.emplace_back("Elencato da: OSINT Torrent Blocklist");
+        }
+        evidence.insert(evidence.begin(), status_evidence);
+        tally.add(kWafPiracyPenalty,
+                  {"Hiding Pirateria dietro WAF", kMaxImpact, std::move(evidence)});
         log("[FATAL] Il sito fonde URL compromessi e Cloudflare WAF estremo per coprirsi. Analisi "
             "bloccata ma il verdetto è indiscutibilmente ISOLARE.");
     }
@@ -333,7 +385,8 @@ void check_page_content(std::string_view content_type, std::string_view body, Sc
     const PageEvidence evidence = gather_evidence(page);
     const int legal_count = run_html_checks(evidence, tally, log);
     if (legal_count == 0 && shows_malicious_behaviour(evidence)) {
-        tally.add(kZeroTrustPenalty, {"Correlazione Zero-Trust", kMaxImpact});
+        tally.add(kZeroTrustPenalty,
+                  {"Correlazione Zero-Trust", kMaxImpact, zero_trust_evidence(evidence)});
         log("[FATAL] Correlazione SOC scattata: Assenza assoluta di Policy Legali UNITA a trigger "
             "fraudolenti/tecnici. Massima inaffidabilità dimostrata. Risk Score decapitato in "
             "ambiente Enterprise.");

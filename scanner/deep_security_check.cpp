@@ -60,6 +60,9 @@ constexpr auto kTlsTimeout = 3s;
 
 constexpr std::string_view kRedirectUserAgent = "Mozilla/5.0";
 
+// Of a port's answer, the evidence keeps this many characters.
+constexpr std::size_t kLongestServiceText = 60;
+
 bool has_trusted_issuer(const net::TlsCertificate& certificate) {
     return std::ranges::any_of(certificate.issuer, [](const net::NameAttribute& attribute) {
         return std::ranges::any_of(kTrustedCas, [&](std::string_view name) {
@@ -68,13 +71,19 @@ bool has_trusted_issuer(const net::TlsCertificate& certificate) {
     });
 }
 
-std::string format_port_list(const std::vector<unsigned short>& ports) {
+// A port that answered the probe, with what it answered.
+struct OpenPort {
+    unsigned short port = 0;
+    std::string answer;
+};
+
+std::string format_port_list(const std::vector<OpenPort>& ports) {
     std::string out = "[";
     for (std::size_t i = 0; i < ports.size(); ++i) {
         if (i > 0) {
             out += ", ";
         }
-        out += std::to_string(ports[i]);
+        out += std::to_string(ports[i].port);
     }
     return out + "]";
 }
@@ -84,6 +93,38 @@ std::string format_port_list(const std::vector<unsigned short>& ports) {
 // written, converted as the domain was.
 std::string final_host_of(const net::HttpResponse& response, const std::string& domain) {
     return response.redirects == 0 ? domain : scanned_address(response.final_url).domain;
+}
+
+// The first line of a service's answer, as evidence: printable ASCII only,
+// since the bytes are the server's, and short.
+std::string service_text(std::string_view answer) {
+    std::string text;
+    for (const char c : answer.substr(0, answer.find_first_of("\r\n"))) {
+        if (text.size() == kLongestServiceText) {
+            text += "...";
+            break;
+        }
+        text += c >= ' ' && c <= '~' ? c : '?';
+    }
+    return text;
+}
+
+std::vector<std::string> port_evidence(const std::vector<OpenPort>& ports) {
+    std::vector<std::string> evidence;
+    for (const OpenPort& open : ports) {
+        evidence.push_back("Porta aperta: " + std::to_string(open.port) +
+                           " (risponde: " + service_text(open.answer) + ")");
+    }
+    return evidence;
+}
+
+// The issuer name as one text: "O=Let's Encrypt, CN=R3".
+std::string issuer_text(const net::TlsCertificate& certificate) {
+    std::string text;
+    for (const net::NameAttribute& attribute : certificate.issuer) {
+        text += (text.empty() ? "" : ", ") + attribute.type + "=" + attribute.value;
+    }
+    return text;
 }
 
 // Whole days from the validity start to now, rounded towards the past, so
@@ -107,9 +148,9 @@ std::future<std::invoke_result_t<Work>> start_concurrently(const Work& work) {
 
 // Probes every port at once: a host that drops packets costs one connect
 // time-out, not one per port. The open ones come back in the order of `ports`.
-std::vector<unsigned short> open_ports_among(const std::string& host,
-                                             const std::vector<unsigned short>& ports) {
-    std::vector<std::future<bool>> probes;
+std::vector<OpenPort> open_ports_among(const std::string& host,
+                                       const std::vector<unsigned short>& ports) {
+    std::vector<std::future<net::TcpProbeResult>> probes;
     probes.reserve(ports.size());
     for (const unsigned short port : ports) {
         probes.push_back(start_concurrently([&host, port] {
@@ -118,14 +159,13 @@ std::vector<unsigned short> open_ports_among(const std::string& host,
                                    .connect_timeout = kPortConnectTimeout,
                                    .payload = "\r\n",
                                    .read_timeout = kPortReadTimeout,
-                                   .max_read = 1024})
-                .open;
+                                   .max_read = 1024});
         }));
     }
-    std::vector<unsigned short> open_ports;
+    std::vector<OpenPort> open_ports;
     for (std::size_t index = 0; index < ports.size(); ++index) {
-        if (probes[index].get()) {
-            open_ports.push_back(ports[index]);
+        if (net::TcpProbeResult probe = probes[index].get(); probe.open) {
+            open_ports.push_back({ports[index], std::move(probe.answer)});
         }
     }
     return open_ports;
@@ -211,7 +251,9 @@ void DeepSecurityCheck::check_dns_infrastructure() {
     const net::Ipv4Lookup lookup = net::lookup_ipv4(host_);
     if (!lookup.address) {
         penalties_ += kMissingDnsPenalty;
-        findings_.push_back({"Record DNS Mancante/Oscurato", impact_of(kMissingDnsPenalty)});
+        findings_.push_back({"Record DNS Mancante/Oscurato",
+                             impact_of(kMissingDnsPenalty),
+                             {"Host senza indirizzo IPv4: " + host_}});
         log_(
             "[CRITICAL] Server DNS non raggiungibile. Host inesistente, parcheggiato o oscurato "
             "volutamente." +
@@ -221,7 +263,8 @@ void DeepSecurityCheck::check_dns_infrastructure() {
     log_("[OK] Hosting Localizzato su IP: " + *lookup.address);
     if (is_private_address(*lookup.address)) {
         penalties_ += kPrivateAddressPenalty;
-        findings_.push_back({std::string(kPrivateAddressFinding), kMaxImpact});
+        findings_.push_back(
+            {std::string(kPrivateAddressFinding), kMaxImpact, {"Indirizzo: " + *lookup.address}});
         log_(
             "[FATAL] Il nome utente a dominio risolve un IP di Loopback Aziendale. Possibile "
             "attacco SSRF massiccio!" +
@@ -231,13 +274,14 @@ void DeepSecurityCheck::check_dns_infrastructure() {
 
 void DeepSecurityCheck::check_critical_ports() {
     log_("[DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...");
-    const std::vector<unsigned short> open_ports = open_ports_among(host_, options_.target_ports);
+    const std::vector<OpenPort> open_ports = open_ports_among(host_, options_.target_ports);
     if (open_ports.empty()) {
         log_("[OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.");
         return;
     }
     penalties_ += kExposedPortsPenalty;
-    findings_.push_back({"Porte Amministrative Esposte", impact_of(kExposedPortsPenalty)});
+    findings_.push_back({"Porte Amministrative Esposte", impact_of(kExposedPortsPenalty),
+                         port_evidence(open_ports)});
     log_("[FATAL] Esposizione pubblica di porte amministrative " + format_port_list(open_ports) +
          ". Il server è probabilmente una Botnet o Sandbox maleconfigurata." +
          penalty_note(kExposedPortsPenalty));
@@ -276,7 +320,9 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
         return;
     }
     penalties_ += kCrossOriginPenalty;
-    findings_.push_back({"Cross-Origin Redirect Anomalo", impact_of(kCrossOriginPenalty)});
+    findings_.push_back({"Cross-Origin Redirect Anomalo",
+                         impact_of(kCrossOriginPenalty),
+                         {"Host finale: " + final_host}});
     log_("[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " + final_host +
          ". Rischio Invasivo Cloaking!" + penalty_note(kCrossOriginPenalty));
 }
@@ -313,8 +359,10 @@ void DeepSecurityCheck::analyze_ssl_lifecycle() {
     log_("[INFO] Certificato SSL emesso " + std::to_string(age_days) + " giorni fa...");
     if (age_days <= kNewCertificateDays && !trusted) {
         penalties_ += kDisposableCertificatePenalty;
-        findings_.push_back(
-            {"SSL Usa-e-Getta (Neonato)", impact_of(kDisposableCertificatePenalty)});
+        findings_.push_back({"SSL Usa-e-Getta (Neonato)",
+                             impact_of(kDisposableCertificatePenalty),
+                             {"Emittente: " + issuer_text(*probe.certificate),
+                              "Emesso " + std::to_string(age_days) + " giorni fa"}});
         log_("[CRITICAL] Certificato troppo recente (" + std::to_string(age_days) +
              "g) emesso da CA minore. Configurazione tipica di URL Phishing temporanei!" +
              penalty_note(kDisposableCertificatePenalty));

@@ -25,4 +25,13 @@ std::string keyword_list(const std::vector<std::string>& keywords) {
     return text;
 }
 
+std::vector<std::string> keyword_evidence(const std::vector<std::string>& keywords) {
+    std::vector<std::string> evidence;
+    evidence.reserve(keywords.size());
+    for (const std::string& keyword : keywords) {
+        evidence.push_back("Parola chiave: " + keyword);
+    }
+    return evidence;
+}
+
 }  // namespace tavrion::scanner

@@ -10,8 +10,16 @@ namespace tavrion::scanner {
 struct Finding {
     std::string name;
     std::string impact;  // "-" and the points, or "-MAX" for decisive detections
+    // What the check saw, for the user who asks why: the keywords found, the
+    // header missing, the open ports, the final host... one short text each,
+    // such as "Porta aperta: 22".
+    std::vector<std::string> evidence{};
 
-    bool operator==(const Finding&) const = default;
+    // The same detection: name and impact agree. The evidence explains a
+    // Finding and is no part of what it is.
+    bool operator==(const Finding& other) const {
+        return name == other.name && impact == other.impact;
+    }
 };
 
 using Findings = std::vector<Finding>;
@@ -33,6 +41,9 @@ std::string penalty_note(Points points);
 
 // Keywords as the log lines name them: "torrent, crack".
 std::string keyword_list(const std::vector<std::string>& keywords);
+
+// Keywords as a Finding's evidence: "Parola chiave: torrent", one each.
+std::vector<std::string> keyword_evidence(const std::vector<std::string>& keywords);
 
 // The running total and the Findings of one scan, in detection order.
 struct ScanTally {

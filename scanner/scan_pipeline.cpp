@@ -187,7 +187,9 @@ class Scan {
         sink_.log("\n[CRITICAL] Disabilitazione Analisi: il sito " + address_.domain +
                   " è presente nella Blacklist del Pannello di Controllo.");
         sink_.set_status("Sito in Blacklist. Arresto scansione.");
-        sink_.finish_scan(0, {kBlacklistFinding}, std::string(kBlacklistReport));
+        Finding finding = kBlacklistFinding;
+        finding.evidence = {"Dominio in Blacklist: " + address_.domain};
+        sink_.finish_scan(0, {std::move(finding)}, std::string(kBlacklistReport));
     }
 
     void static_url_section() {
@@ -206,9 +208,13 @@ class Scan {
 
     void threat_intelligence_lookup() {
         const OSINTIntelligenceDB& db = environment_.osint_db;
-        if (db.is_malicious_url(address_.url) || db.is_malicious_domain(address_.host)) {
+        const bool listed_url = db.is_malicious_url(address_.url);
+        if (listed_url || db.is_malicious_domain(address_.host)) {
             is_in_osint_ = true;
-            tally_.add(kOsintPoints, {"OSINT Threat Intel", kMaxImpact});
+            tally_.add(kOsintPoints, {"OSINT Threat Intel",
+                                      kMaxImpact,
+                                      {listed_url ? "Elencato da: feed degli URL malevoli (URLhaus)"
+                                                  : "Elencato da: feed dei domini di phishing"}});
             sink_.log(
                 "[CRITICAL] L'infrastruttura è referenziata nelle BLACKLIST GLOBALI Live "
                 "(URLHaus/PhishTank). Minaccia Attiva.");
@@ -280,11 +286,17 @@ class Scan {
         if (!osint_piracy_listed_) {
             return;
         }
-        const bool confirmed = std::ranges::any_of(
-            kPiracyConfirmations, [this](std::string_view name) { return has_finding(name); });
-        if (confirmed) {
+        std::vector<std::string> confirmations;
+        for (const std::string_view name : kPiracyConfirmations) {
+            if (has_finding(name)) {
+                confirmations.push_back("Confermato da: " + std::string(name));
+            }
+        }
+        if (!confirmations.empty()) {
             is_in_piracy_ = true;
-            tally_.add(kPiracyPoints, {"Piracy/Torrent Blocklist", kMaxImpact});
+            confirmations.insert(confirmations.begin(), "Elencato da: OSINT Torrent Blocklist");
+            tally_.add(kPiracyPoints,
+                       {"Piracy/Torrent Blocklist", kMaxImpact, std::move(confirmations)});
             sink_.log(
                 "[CRITICAL] Il dominio era in Blacklist Torrent e ha fallito l'ispezione Deep "
                 "Content/Security. Verdetto Confermato. (Penalità: -MAX)");

@@ -53,8 +53,10 @@ void check_server_headers(const std::string& url, const net::HttpClient& http, S
     }
     if (!headers.contains("strict-transport-security") &&
         !headers.contains("content-security-policy")) {
-        tally.add(kNoSecurityHeadersPoints,
-                  {"No Security Headers", impact_of(kNoSecurityHeadersPoints)});
+        tally.add(kNoSecurityHeadersPoints, {"No Security Headers",
+                                             impact_of(kNoSecurityHeadersPoints),
+                                             {"Header mancante: strict-transport-security",
+                                              "Header mancante: content-security-policy"}});
         log("[WARN] Sicurezza server debole. Nessuna policy HSTS o CSP presente. Configurazione "
             "instabile/dilettantesca." +
             penalty_note(kNoSecurityHeadersPoints));
@@ -63,8 +65,9 @@ void check_server_headers(const std::string& url, const net::HttpClient& http, S
     const std::string banner = server == headers.end() ? std::string() : server->second;
     for (const std::string_view vulnerable : kVulnerableBanners) {
         if (banner.find(vulnerable) != std::string::npos) {
-            tally.add(kVulnerableBannerPoints,
-                      {"Server Banner Vulnerabile", impact_of(kVulnerableBannerPoints)});
+            tally.add(kVulnerableBannerPoints, {"Server Banner Vulnerabile",
+                                                impact_of(kVulnerableBannerPoints),
+                                                {"Server: " + banner}});
             log("[CRITICAL] Esposto banner di server proxy vulnerabile (" + banner +
                 "). Forte propensione compromissione." + penalty_note(kVulnerableBannerPoints));
             break;

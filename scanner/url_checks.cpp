@@ -71,7 +71,10 @@ void check_https(std::string_view url, Points penalty, ScanTally& tally, const L
         log("[OK] Protocollo HTTPS.");
         return;
     }
-    tally.add(penalty, {"Protocollo non sicuro (HTTP)", impact_of(penalty)});
+    const std::size_t scheme_end = url.find("://");
+    const std::string scheme =
+        scheme_end == std::string_view::npos ? "(nessuno)" : std::string(url.substr(0, scheme_end));
+    tally.add(penalty, {"Protocollo non sicuro (HTTP)", impact_of(penalty), {"Schema: " + scheme}});
     log("[WARN] Protocollo in chiaro. Possibile MITM / furto credenziali." + penalty_note(penalty));
 }
 
@@ -80,7 +83,8 @@ void check_shortener(std::string_view domain, Points penalty, ScanTally& tally,
     if (!is_one_of(domain, kShortenerHosts)) {
         return;
     }
-    tally.add(penalty, {"Shortener URL", impact_of(penalty)});
+    tally.add(penalty,
+              {"Shortener URL", impact_of(penalty), {"Shortener: " + std::string(domain)}});
     log("[WARN] Uso di shortener. L'URL nasconde la vera destinazione." + penalty_note(penalty));
 }
 
@@ -90,7 +94,9 @@ void check_length(std::string_view url, Points least, ScanTally& tally, const Lo
         return;
     }
     const Points penalty = long_url_points(length, least);
-    tally.add(penalty, {"URL Eccessivo/Esaustivo", impact_of(penalty)});
+    tally.add(penalty, {"URL Eccessivo/Esaustivo",
+                        impact_of(penalty),
+                        {"Lunghezza: " + std::to_string(length) + " caratteri"}});
     log("[WARN] URL molto lungo/densa (" + std::to_string(length) +
         " caratteri). Potenziale offuscamento Payload o XSS/SQLi. Penalità progressiva applicata." +
         penalty_note(penalty));
@@ -101,8 +107,9 @@ void check_path_sequences(std::string_view path, ScanTally& tally, const LogSink
         if (!text::contains(path, sequence)) {
             continue;
         }
-        tally.add(kSuspiciousSequencePoints,
-                  {"Caratteri sospetti in path", impact_of(kSuspiciousSequencePoints)});
+        tally.add(kSuspiciousSequencePoints, {"Caratteri sospetti in path",
+                                              impact_of(kSuspiciousSequencePoints),
+                                              {"Sequenza: " + std::string(sequence)}});
         log("[WARN] Rilevato carattere/sequenza sospetta (" + std::string(sequence) +
             ") nell'URL. Rischio Directory Traversal o Bypass Authentication.");
     }
@@ -119,7 +126,8 @@ std::vector<std::string> check_url_threats(const ScannedAddress& address, ScanTa
         }
     }
     if (!found.empty()) {
-        tally.add(kUrlThreatPoints, {"URL Pirateria/Malware Esplicita", kMaxImpact});
+        tally.add(kUrlThreatPoints,
+                  {"URL Pirateria/Malware Esplicita", kMaxImpact, keyword_evidence(found)});
         log("[FATAL] Il nome del dominio o il perscorso URL presentano termini inequivocabili "
             "legati a pirateria o warez (" +
             keyword_list(found) +
@@ -132,7 +140,9 @@ void check_entropy(std::string_view domain, ScanTally& tally, const LogSink& log
     const double entropy = text::shannon_entropy(domain);
     log("[INFO] Valore di Entropia del Dominio (DGA): " + two_decimals(entropy));
     if (entropy > kEntropyLimit) {
-        tally.add(kEntropyPoints, {"Sospetto DGA (Entropia)", impact_of(kEntropyPoints)});
+        tally.add(kEntropyPoints, {"Sospetto DGA (Entropia)",
+                                   impact_of(kEntropyPoints),
+                                   {"Entropia: " + two_decimals(entropy)}});
         log("[ALERT] Entropia molto elevata. Possibile algoritmo di generazione dominio malware "
             "(DGA)." +
             penalty_note(kEntropyPoints));
@@ -146,7 +156,8 @@ void check_tld(std::string_view domain, ScanTally& tally, const LogSink& log) {
     if (!is_one_of(tld, kRiskyTlds)) {
         return;
     }
-    tally.add(kRiskyTldPoints, {"TLD Rischioso", impact_of(kRiskyTldPoints)});
+    tally.add(kRiskyTldPoints,
+              {"TLD Rischioso", impact_of(kRiskyTldPoints), {"TLD: " + std::string(tld)}});
     log("[WARN] TLD '" + std::string(tld) + "' ad altissimo tasso di abuso criminale/phishing." +
         penalty_note(kRiskyTldPoints));
 }
@@ -162,8 +173,9 @@ void check_brands(std::string_view domain, ScanTally& tally, const LogSink& log)
         if (!imitates(domain, brand)) {
             continue;
         }
-        tally.add(kTyposquattingPoints,
-                  {"Typosquatting Sospetto", impact_of(kTyposquattingPoints)});
+        tally.add(kTyposquattingPoints, {"Typosquatting Sospetto",
+                                         impact_of(kTyposquattingPoints),
+                                         {"Brand imitato: " + std::string(brand)}});
         log("[CRITICAL] Dominio strutturato per imitare o contenere il brand '" +
             std::string(brand) + "' (Typosquatting/Phishing)." +
             penalty_note(kTyposquattingPoints));
@@ -219,11 +231,15 @@ void check_domain_name(std::string_view host, ScanTally& tally, const LogSink& l
 void check_file_extension(std::string_view path, ScanTally& tally, const LogSink& log) {
     const std::string extension = extension_of(path);
     if (is_one_of(std::string_view(extension), kDangerousExtensions)) {
-        tally.add(kDangerousFilePoints, {"Sospetto Malware File", impact_of(kDangerousFilePoints)});
+        tally.add(kDangerousFilePoints, {"Sospetto Malware File",
+                                         impact_of(kDangerousFilePoints),
+                                         {"Estensione: " + extension}});
         log("[CRITICAL] Target richiede il download di un file eseguibile/scriptato (" + extension +
             "). Rischio Malware Elevato." + penalty_note(kDangerousFilePoints));
     } else if (is_one_of(std::string_view(extension), kArchiveExtensions)) {
-        tally.add(kArchivePoints, {"Archivio Cifrato / Payload", impact_of(kArchivePoints)});
+        tally.add(kArchivePoints, {"Archivio Cifrato / Payload",
+                                   impact_of(kArchivePoints),
+                                   {"Estensione: " + extension}});
         log("[WARN] Target di download è un archivio (" + extension +
             "). Gli O-Day spesso viaggiano zippati." + penalty_note(kArchivePoints));
     } else {

@@ -141,6 +141,20 @@ void append_text(QPlainTextEdit& pane, const QString& text) {
     scroll_to_end(pane);
 }
 
+// A row's tooltip: the Finding's evidence, one item per line. The texts come
+// partly from the scanned site, so they show as plain text, never as markup.
+QString evidence_tooltip(const Finding& finding) {
+    QStringList lines;
+    for (const std::string& item : finding.evidence) {
+        lines.append(to_qstring(item).toHtmlEscaped());
+    }
+    if (lines.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
 void set_text_colour(QLabel& label, std::string_view colour) {
     label.setStyleSheet(text_colour_style(colour));
 }
@@ -400,6 +414,9 @@ void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
         auto* row = new QTreeWidgetItem(details_tree_,
                                         {to_qstring(finding.name), to_qstring(finding.impact)});
         row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
+        const QString tooltip = evidence_tooltip(finding);
+        row->setToolTip(kNameColumn, tooltip);
+        row->setToolTip(kImpactColumn, tooltip);
     }
     if (findings.empty()) {
         auto* row = new QTreeWidgetItem(details_tree_, {kNoFindingName, kNoFindingImpact});

@@ -130,7 +130,8 @@ std::string json_line(const ScanOutcome& outcome) {
     record["verdict"] = verdict_name(outcome);
     Json findings = Json::array();
     for (const Finding& finding : outcome.findings) {
-        findings.push_back({{"name", finding.name}, {"impact", finding.impact}});
+        findings.push_back(
+            {{"name", finding.name}, {"impact", finding.impact}, {"evidence", finding.evidence}});
     }
     record["findings"] = std::move(findings);
     record["report"] = outcome.report;

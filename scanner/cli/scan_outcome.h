@@ -38,7 +38,8 @@ ScanOutcome rejected_line(std::size_t line);
 bool is_trusted(const ScanOutcome& outcome);
 
 // One JSON object on one line, without a line break: url, ending, score,
-// verdict, findings, report.
+// verdict, findings (each with name, impact and its evidence, a list of
+// texts), report.
 std::string json_line(const ScanOutcome& outcome);
 
 // The readable form: score, verdict, findings table and report, ending with a

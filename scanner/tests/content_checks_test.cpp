@@ -331,6 +331,38 @@ TEST_F(ContentChecksTest, HtmlChecksFireOnlyOnTheirSigns) {
     }
 }
 
+// Each Finding of the page names the words and markers it rests on.
+TEST_F(ContentChecksTest, FindingsCarryTheirEvidence) {
+    const Outcome outcome = check_page(
+        page("<html><body>HAI VINTO! Il tuo PC è infetto. <iframe src=\"x\" width=\"0\"></iframe>"
+             "<script>eval(atob('x'))</script></body></html>"));
+    std::vector<std::pair<std::string, std::vector<std::string>>> seen;
+    for (const Finding& finding : outcome.tally.findings) {
+        seen.emplace_back(finding.name, finding.evidence);
+    }
+    using Evidence = std::vector<std::string>;
+    EXPECT_THAT(
+        seen,
+        ElementsAre(
+            std::pair{"Non-Compliance Legale", Evidence{"Indicatori legali trovati: 0"}},
+            std::pair{"Pattern Phishing/Scam",
+                      Evidence{"Parola chiave: il tuo pc è infetto", "Parola chiave: hai vinto"}},
+            std::pair{"IFrame/Behavioral Nascosto",
+                      Evidence{"Marcatore: iframe src=", R"(Marcatore: width="0")"}},
+            std::pair{"JS Offuscato (Exploit)", Evidence{"Marcatore: eval(atob("}},
+            std::pair{"Correlazione Zero-Trust",
+                      Evidence{"Indicatori legali trovati: 0", "Parola chiave: il tuo pc è infetto",
+                               "Parola chiave: hai vinto", "Marcatore: iframe src=",
+                               R"(Marcatore: width="0")", "Marcatore: eval(atob("}}));
+
+    const Outcome refused = check_page(page("", "text/html", 403), {"torrent"}, true);
+    ASSERT_EQ(refused.tally.findings.size(), 2u);
+    EXPECT_THAT(refused.tally.findings[0].evidence, ElementsAre("Stato HTTP: 403"));
+    EXPECT_THAT(refused.tally.findings[1].evidence,
+                ElementsAre("Stato HTTP: 403", "Parola chiave: torrent",
+                            "Elencato da: OSINT Torrent Blocklist"));
+}
+
 TEST_F(ContentChecksTest, ResponsesOtherThanHtmlSkipEveryCheck) {
     struct Case {
         const char* why;

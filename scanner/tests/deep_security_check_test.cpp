@@ -211,6 +211,12 @@ TEST_F(DeepSecurityCheckTest, AddressLookUp) {
         EXPECT_THAT(outcome.findings, ElementsAreArray(c.findings));
         EXPECT_EQ(outcome.penalties, c.penalties);
     }
+    // The evidence names the address, or the host looked up in vain.
+    EXPECT_THAT(run(missing_page(), located("localhost"), quiet_options()).findings[0].evidence,
+                ElementsAre("Indirizzo: 127.0.0.1"));
+    EXPECT_THAT(
+        run(missing_page(), located("site.localhost"), quiet_options()).findings[0].evidence,
+        ElementsAre("Host senza indirizzo IPv4: site.localhost"));
 }
 
 TEST(PrivateAddress, OnlyTheThreePrefixes) {
@@ -245,6 +251,12 @@ TEST_F(DeepSecurityCheckTest, PortsCountOpenOnlyWhenTheyAnswer) {
                             "(Penalità: -80)"));
     EXPECT_THAT(outcome.findings, ElementsAre(kExposedPorts));
     EXPECT_EQ(outcome.penalties, 80);
+    // What each open port answered, printable and on one line.
+    EXPECT_THAT(outcome.findings[0].evidence,
+                ElementsAre("Porta aperta: " + std::to_string(ssh.port()) +
+                                " (risponde: SSH-2.0-OpenSSH_9.2)",
+                            "Porta aperta: " + std::to_string(rdp.port()) +
+                                " (risponde: " + std::string(4, '?') + ")"));
 
     options.target_ports = {silent.port(), closing.port()};
     EXPECT_THAT(run(missing_page(), kLocalPublicHost, options).probe_lines(kPortsHeader),
@@ -601,6 +613,12 @@ TEST_F(CertificateLifecycleTest, AgeAndIssuer) {
         EXPECT_THAT(outcome.findings, ElementsAreArray(c.findings));
         EXPECT_EQ(outcome.penalties, c.penalties);
     }
+    // The disposable certificate's evidence: its issuer and its age.
+    const Outcome disposable = probe(untrusted_, 3);
+    ASSERT_EQ(disposable.findings.size(), 1u);
+    EXPECT_THAT(
+        disposable.findings[0].evidence,
+        ElementsAre("Emittente: O=google trust services, CN=Tiny Local CA", "Emesso 3 giorni fa"));
 }
 
 TEST_F(CertificateLifecycleTest, CertificatesThatDoNotVerifyEndTheProbeWithTheTlsText) {

@@ -162,7 +162,7 @@ ScanOutcome completed_outcome() {
     outcome.url = "shop.example";
     outcome.ending = Ending::completed;
     outcome.score = 60;
-    outcome.findings = {{"Protocollo non sicuro (HTTP)", "-40"}};
+    outcome.findings = {{"Protocollo non sicuro (HTTP)", "-40", {"Schema: http"}}};
     outcome.report = "riga 1\nriga è 2";
     return outcome;
 }
@@ -171,7 +171,8 @@ TEST(ScanOutcomeText, JsonLineForEachEnding) {
     EXPECT_EQ(
         json_line(completed_outcome()),
         R"json({"url": "shop.example","ending": "completed","score": 60,"verdict": "SOSPETTO",)json"
-        R"json("findings": [{"name": "Protocollo non sicuro (HTTP)","impact": "-40"}],)json"
+        R"json("findings": [{"name": "Protocollo non sicuro (HTTP)","impact": "-40",)json"
+        R"json("evidence": ["Schema: http"]}],)json"
         R"json("report": "riga 1\nriga \u00e8 2"})json");
 
     ScanOutcome fractional = completed_outcome();

@@ -165,6 +165,12 @@ class ScanPipeline : public ::testing::Test {
 
     void scan(const std::string& url) { run_heuristics(url, environment_, recorder_.sink()); }
 
+    // The evidence of the scan's first Finding named `name`.
+    std::vector<std::string> evidence_of(std::string_view name) const {
+        const auto found = std::ranges::find(recorder_.findings, name, &Finding::name);
+        return found == recorder_.findings.end() ? std::vector<std::string>{} : found->evidence;
+    }
+
     TemporaryFolder folder_;
     TestCertificateAuthority authority_;
     ScanConfiguration configuration_{Json::object(), Json::array()};
@@ -467,6 +473,8 @@ TEST_F(ScanPipeline, BlacklistedDomainStopsTheScan) {
                                 " è presente nella Blacklist del Pannello di Controllo.",
                             "status Sito in Blacklist. Arresto scansione.", "finish 0"));
     EXPECT_EQ(recorder_.findings, (Findings{{"Match Blacklist Interna", "-MAX"}}));
+    EXPECT_THAT(evidence_of("Match Blacklist Interna"),
+                ElementsAre("Dominio in Blacklist: " + domain));
     EXPECT_EQ(recorder_.report,
               "Il sito è stato esplicitamente inserito nella Blacklist Locale. Scansione "
               "interrotta.");
@@ -775,6 +783,8 @@ TEST_F(ScanPipeline, ThreatIntelligenceMatchCostsEverything) {
     EXPECT_THAT(recorder_.findings, Contains(Finding{"OSINT Threat Intel", "-MAX"}));
     EXPECT_EQ(recorder_.score, 0);
     EXPECT_THAT(recorder_.report, HasSubstr("**ALLARME GENERALE**"));
+    EXPECT_THAT(evidence_of("OSINT Threat Intel"),
+                ElementsAre("Elencato da: feed degli URL malevoli (URLhaus)"));
 
     recorder_ = {};
     // A phishing list names hosts: the host alone is looked up, without the
@@ -792,6 +802,10 @@ TEST_F(ScanPipeline, ThreatIntelligenceMatchCostsEverything) {
         run_heuristics(url, environment_with(by_domain), recorder_.sink());
         EXPECT_EQ(std::ranges::count(recorder_.findings, Finding{"OSINT Threat Intel", "-MAX"}),
                   listing.matches ? 1 : 0);
+        if (listing.matches) {
+            EXPECT_THAT(evidence_of("OSINT Threat Intel"),
+                        ElementsAre("Elencato da: feed dei domini di phishing"));
+        }
     }
 }
 
@@ -811,6 +825,9 @@ TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
                   "[CRITICAL] Il dominio era in Blacklist Torrent e ha fallito l'ispezione Deep "
                   "Content/Security. Verdetto Confermato. (Penalità: -MAX)");
         EXPECT_EQ(recorder_.findings.back(), piracy);
+        EXPECT_THAT(recorder_.findings.back().evidence,
+                    ElementsAre("Elencato da: OSINT Torrent Blocklist",
+                                "Confermato da: Non-Compliance Legale"));
         EXPECT_EQ(recorder_.score, 0);
         EXPECT_THAT(recorder_.report, HasSubstr("**ALLARME PIRATERIA / TORRENT**"));
     }

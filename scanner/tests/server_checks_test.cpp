@@ -1,5 +1,6 @@
 #include "scanner/server_checks.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -70,8 +71,12 @@ TEST(ServerHeaderCheck, SecurityHeadersAndBannerOfASuccessfulHead) {
         std::vector<Finding> findings;
         std::vector<std::string> lines;
     };
+    const Finding no_headers{
+        "No Security Headers",
+        "-10",
+        {"Header mancante: strict-transport-security", "Header mancante: content-security-policy"}};
     const std::vector<Case> cases = {
-        {"neither HSTS nor CSP", {}, {{"No Security Headers", "-10"}}, {kNoHeadersLine}},
+        {"neither HSTS nor CSP", {}, {no_headers}, {kNoHeadersLine}},
         {"HSTS alone is enough", {{"Strict-Transport-Security", "max-age=600"}}, {}, {}},
         {"CSP alone is enough, names in any case",
          {{"CONTENT-security-POLICY", "default-src 'self'"}},
@@ -79,12 +84,12 @@ TEST(ServerHeaderCheck, SecurityHeadersAndBannerOfASuccessfulHead) {
          {}},
         {"a vulnerable banner, shown lower-cased",
          {{"Content-Security-Policy", "default-src 'self'"}, {"Server", "Apache/2.2.15 (CentOS)"}},
-         {{"Server Banner Vulnerabile", "-15"}},
+         {{"Server Banner Vulnerabile", "-15", {"Server: apache/2.2.15 (centos)"}}},
          {"[CRITICAL] Esposto banner di server proxy vulnerabile (apache/2.2.15 (centos)). Forte "
           "propensione compromissione. (Penalità: -15)"}},
         {"both, one banner line even when two banners match",
          {{"Server", "nginx/1.4.6 PHP/5.6"}},
-         {{"No Security Headers", "-10"}, {"Server Banner Vulnerabile", "-15"}},
+         {no_headers, {"Server Banner Vulnerabile", "-15", {"Server: nginx/1.4.6 php/5.6"}}},
          {kNoHeadersLine,
           "[CRITICAL] Esposto banner di server proxy vulnerabile (nginx/1.4.6 php/5.6). Forte "
           "propensione compromissione. (Penalità: -15)"}},
@@ -111,6 +116,10 @@ TEST(ServerHeaderCheck, SecurityHeadersAndBannerOfASuccessfulHead) {
         check_server_headers(server.url("/page"), net::HttpClient(), tally, log.sink());
         EXPECT_EQ(method, "HEAD");
         EXPECT_EQ(tally.findings, c.findings);
+        for (std::size_t index = 0; index < std::min(tally.findings.size(), c.findings.size());
+             ++index) {
+            EXPECT_EQ(tally.findings[index].evidence, c.findings[index].evidence);
+        }
         EXPECT_EQ(log.lines, c.lines);
     }
 }

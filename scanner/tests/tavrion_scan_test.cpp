@@ -247,7 +247,8 @@ TEST_F(TavrionScan, JsonLineOfATrustedSite) {
     EXPECT_EQ(record["score"], 90);
     EXPECT_EQ(record["verdict"], "AFFIDABILE");
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
-        {"name": "Protocollo non sicuro (HTTP)", "impact": "-10"}])json"));
+        {"name": "Protocollo non sicuro (HTTP)", "impact": "-10",
+         "evidence": ["Schema: http"]}])json"));
     EXPECT_THAT(record["report"].get<std::string>(),
                 StartsWith("\U0001F916 **[Tavrion AI - Verdetto Critico su 0.0.0.0:"));
     // Pure ASCII on the wire, whatever the report holds.
@@ -301,7 +302,9 @@ TEST_F(TavrionScan, BlacklistedAndUnreachableAreNotTrusted) {
     EXPECT_EQ(blacklisted["score"], 0);
     EXPECT_EQ(blacklisted["verdict"], "INAFFIDABILE / ISOLARE");
     EXPECT_EQ(blacklisted["findings"],
-              storage::Json::parse(R"([{"name": "Match Blacklist Interna", "impact": "-MAX"}])"));
+              storage::Json::parse(R"([{"name": "Match Blacklist Interna", "impact": "-MAX",)"
+                                   R"( "evidence": ["Dominio in Blacklist: 127.0.0.1:)" +
+                                   std::to_string(server_.port()) + R"("]}])"));
 
     const storage::Json unreachable = storage::Json::parse(out[1]);
     EXPECT_EQ(unreachable["url"], gone);
@@ -334,11 +337,17 @@ TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
     const storage::Json record = storage::Json::parse(out[0]);
     EXPECT_EQ(record["ending"], "completed");
     EXPECT_EQ(record["score"], 0);
+    const std::string port = std::to_string(site.port());
+    // Each Finding with what the check saw.
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
-        {"name": "Protocollo non sicuro (HTTP)", "impact": "-40"},
-        {"name": "Pattern Phishing/Scam", "impact": "-35"},
-        {"name": "Server-Side Request Forgery / IP Privato", "impact": "-MAX"},
-        {"name": "Cross-Origin Redirect Anomalo", "impact": "-45"}])json"));
+        {"name": "Protocollo non sicuro (HTTP)", "impact": "-40", "evidence": ["Schema: http"]},
+        {"name": "Pattern Phishing/Scam", "impact": "-35",
+         "evidence": ["Parola chiave: hai vinto"]},
+        {"name": "Server-Side Request Forgery / IP Privato", "impact": "-MAX",
+         "evidence": ["Indirizzo: 127.0.0.1"]},
+        {"name": "Cross-Origin Redirect Anomalo", "impact": "-45",
+         "evidence": ["Host finale: localhost:)json" + port +
+                                                       R"json("]}])json"));
     EXPECT_THAT(
         lines_of(result.err),
         Contains("> [CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso "
@@ -397,7 +406,8 @@ TEST_F(TavrionScan, OfflineScansAgainstTheCachedCopiesOnly) {
     ASSERT_EQ(out.size(), 1u) << result.out;
     EXPECT_THAT(
         storage::Json::parse(out[0])["findings"],
-        Contains(storage::Json::parse(R"({"name": "OSINT Threat Intel", "impact": "-MAX"})")));
+        Contains(storage::Json::parse(R"json({"name": "OSINT Threat Intel", "impact": "-MAX",
+            "evidence": ["Elencato da: feed degli URL malevoli (URLhaus)"]})json")));
 }
 
 // The recipe of docs/scale-out.md on this machine: GNU parallel cuts the

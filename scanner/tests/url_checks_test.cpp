@@ -350,6 +350,45 @@ TEST(FileExtensionCheck, LastSegmentDecides) {
     }
 }
 
+// Each Finding says what its check saw.
+TEST(UrlFindingEvidence, WhatEachCheckSaw) {
+    using Evidence = std::vector<std::string>;
+    const auto evidence_of = [](const ScanTally& tally) {
+        std::vector<std::pair<std::string, Evidence>> seen;
+        for (const Finding& finding : tally.findings) {
+            seen.emplace_back(finding.name, finding.evidence);
+        }
+        return seen;
+    };
+    const Checked address =
+        static_checks("ftp://bit.ly/torrent/crack/..%00/" + std::string(60, 'a'));
+    EXPECT_THAT(
+        evidence_of(address.tally),
+        ElementsAre(std::pair{"Protocollo non sicuro (HTTP)", Evidence{"Schema: ftp"}},
+                    std::pair{"Shortener URL", Evidence{"Shortener: bit.ly"}},
+                    std::pair{"URL Eccessivo/Esaustivo", Evidence{"Lunghezza: 93 caratteri"}},
+                    std::pair{"Caratteri sospetti in path", Evidence{"Sequenza: %00"}},
+                    std::pair{"Caratteri sospetti in path", Evidence{"Sequenza: .."}},
+                    std::pair{"URL Pirateria/Malware Esplicita",
+                              Evidence{"Parola chiave: torrent", "Parola chiave: crack"}}));
+
+    ScanTally domain;
+    RecordingLog log;
+    check_domain_name("xq7kz9wpv2jfh4bm.paypal-login.xyz", domain, log.sink());
+    EXPECT_THAT(
+        evidence_of(domain),
+        ElementsAre(std::pair{"Sospetto DGA (Entropia)", Evidence{"Entropia: 4.54"}},
+                    std::pair{"TLD Rischioso", Evidence{"TLD: xyz"}},
+                    std::pair{"Typosquatting Sospetto", Evidence{"Brand imitato: paypal.com"}}));
+
+    ScanTally file;
+    check_file_extension("/download/setup.EXE", file, log.sink());
+    check_file_extension("/pack.zip", file, log.sink());
+    EXPECT_THAT(evidence_of(file),
+                ElementsAre(std::pair{"Sospetto Malware File", Evidence{"Estensione: .exe"}},
+                            std::pair{"Archivio Cifrato / Payload", Evidence{"Estensione: .zip"}}));
+}
+
 TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
     struct Case {
         const char* why;

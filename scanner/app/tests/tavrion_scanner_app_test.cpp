@@ -339,6 +339,23 @@ TEST_F(ScannerWindowTest, FinishedScanListsItsFindingsAndReport) {
     EXPECT_EQ(findings_table().topLevelItem(0)->textAlignment(1) & Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
     EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("🏴‍☠️ Rapporto\nriga due"));
+    EXPECT_EQ(findings_table().topLevelItem(0)->toolTip(0), QString());
+}
+
+// The evidence of a Finding is its row's tooltip, over both columns, one item
+// a line; a server's text in it shows as text, never as markup.
+TEST_F(ScannerWindowTest, EvidenceIsTheTooltipOfItsRow) {
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(20,
+                     {{"Porte Amministrative Esposte",
+                       "-80",
+                       {"Porta aperta: 22 (risponde: <b>SSH-2.0</b>)", "Porta aperta: 3389"}}},
+                     "Rapporto");
+    const QTreeWidgetItem& row = *findings_table().topLevelItem(0);
+    EXPECT_EQ(row.toolTip(0), QStringLiteral("<p style='white-space:pre'>Porta aperta: 22 "
+                                             "(risponde: &lt;b&gt;SSH-2.0&lt;/b&gt;)<br>Porta "
+                                             "aperta: 3389</p>"));
+    EXPECT_EQ(row.toolTip(1), row.toolTip(0));
 
     start(QStringLiteral("clean.example"));
     scan.finish_scan(100, {}, "Pulito.");
