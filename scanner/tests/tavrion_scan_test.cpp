@@ -1,6 +1,7 @@
 // tavrion_scan end to end: the real program against a local server, with its
 // data folder in a temporary folder.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -84,7 +85,7 @@ class RunningProgram {
         std::vector<std::string> argv_texts{TAVRION_SCAN_BINARY};
         argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv = pointers(argv_texts);
-        std::vector<std::string> environment_texts = environment;
+        std::vector<std::string> environment_texts = with_environment(environment);
         std::vector<char*> envp = pointers(environment_texts);
         const int failed =
             posix_spawn(&pid_, TAVRION_SCAN_BINARY, &actions, nullptr, argv.data(), envp.data());
@@ -151,6 +152,23 @@ class RunningProgram {
     }
 
   private:
+    // This process's environment (sanitizer options included) with
+    // `overrides`, each "NAME=value", in the place of their names.
+    static std::vector<std::string> with_environment(const std::vector<std::string>& overrides) {
+        std::vector<std::string> result;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            const std::string_view name = text.substr(0, text.find('=') + 1);
+            if (std::ranges::none_of(overrides, [name](const std::string& override_text) {
+                    return override_text.starts_with(name);
+                })) {
+                result.emplace_back(text);
+            }
+        }
+        result.insert(result.end(), overrides.begin(), overrides.end());
+        return result;
+    }
+
     static std::vector<char*> pointers(std::vector<std::string>& texts) {
         std::vector<char*> result;
         for (std::string& text : texts) {
