@@ -19,6 +19,7 @@
 #include "control_panel/panel_style.h"
 #include "control_panel/panel_text.h"
 #include "desktop/document_messages.h"
+#include "desktop/qt_text.h"
 #include "desktop/window_startup.h"
 #include "storage/platform.h"
 
@@ -37,6 +38,7 @@ struct FieldSpec {
 namespace {
 
 namespace style = panel_style;
+using desktop::to_qstring;
 
 constexpr const char* kWindowTitle = "Tavrion - Enterprise Management Suite";
 constexpr int kWindowWidth = 1100;
@@ -202,28 +204,19 @@ constexpr const char* kDuplicateTitle = "Attenzione";
 constexpr const char* kAddedElsewhereText =
     "Il sito è già presente: un altro programma lo ha aggiunto alla blacklist.";
 
-QString text_of(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-QString text_of(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
-using desktop::path_text;
-
 QString document_line(const storage::DocumentUpdate& update, const std::filesystem::path& file,
                       const char* saved, const char* not_saved) {
-    return update.written ? text_of(saved).arg(path_text(file))
-                          : text_of(not_saved).arg(path_text(file), text_of(update.error));
+    return update.written ? to_qstring(saved).arg(to_qstring(file))
+                          : to_qstring(not_saved).arg(to_qstring(file), to_qstring(update.error));
 }
 
 QString keys_line(const KeyApplyOutcome& keys) {
     if (keys.all_saved) {
-        return text_of(kKeysSaved);
+        return to_qstring(kKeysSaved);
     }
-    QString line = text_of(kKeysNotSavedText);
+    QString line = to_qstring(kKeysNotSavedText);
     if (!keys.reason.empty()) {
-        line += QLatin1Char(' ') + text_of(kDetails) + text_of(keys.reason);
+        line += QLatin1Char(' ') + to_qstring(kDetails) + to_qstring(keys.reason);
     }
     return line;
 }
@@ -267,10 +260,10 @@ QLineEdit* entry_field() {
 }
 
 QPushButton* plain_button(const char* text, const char* object_name) {
-    auto* button = new QPushButton(text_of(text));
+    auto* button = new QPushButton(to_qstring(text));
     // As high as the row, so a button beside an entry field lines up with it.
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    button->setObjectName(text_of(object_name));
+    button->setObjectName(to_qstring(object_name));
     button->setFlat(true);
     button->setAutoDefault(false);
     return button;
@@ -308,7 +301,7 @@ TavrionEnterprisePanel::TavrionEnterprisePanel(QMainWindow& root, PanelOptions o
         own_store_.emplace();
         key_store_ = access_to(*own_store_);
     }
-    root_.setWindowTitle(text_of(kWindowTitle));
+    root_.setWindowTitle(to_qstring(kWindowTitle));
     desktop::set_window_icon(root_);
     root_.resize(kWindowWidth, kWindowHeight);
     root_.setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -343,8 +336,8 @@ void TavrionEnterprisePanel::_build_layout() {
     root_.setCentralWidget(container);
 
     for (const Page& entry : kPages) {
-        QFrame* page = _create_page(text_of(entry.title), text_of(entry.description));
-        page->setObjectName(text_of(entry.id));
+        QFrame* page = _create_page(to_qstring(entry.title), to_qstring(entry.description));
+        page->setObjectName(to_qstring(entry.id));
         frames_.emplace_back(entry.id, page);
     }
     _build_dashboard(frames_[0].second);
@@ -369,9 +362,9 @@ QWidget* TavrionEnterprisePanel::build_sidebar() {
 
     add_with_margins(stack, line(kSeparatorHeight, style::kSeparator), kSeparatorMargin);
     for (const Page& entry : kPages) {
-        auto* button =
-            styled(new QPushButton(text_of(kNavBullet) + text_of(entry.nav_label)), style::kNav);
-        button->setObjectName(QStringLiteral("nav_") + text_of(entry.id));
+        auto* button = styled(new QPushButton(to_qstring(kNavBullet) + to_qstring(entry.nav_label)),
+                              style::kNav);
+        button->setObjectName(QStringLiteral("nav_") + to_qstring(entry.id));
         button->setFlat(true);
         const std::string page_id = entry.id;
         QObject::connect(button, &QPushButton::clicked, button,
@@ -414,13 +407,13 @@ void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
         auto* lines = bare_layout<QVBoxLayout>(card);
         lines->setContentsMargins(kCardPadding.x, kCardPadding.y, kCardPadding.x, kCardPadding.y);
         auto* value_label =
-            label(entry.value != nullptr ? text_of(entry.value) : QString::number(entries),
+            label(entry.value != nullptr ? to_qstring(entry.value) : QString::number(entries),
                   style::kCardValue);
         if (entry.value == nullptr) {
             // Counted once, at start: adds, removes and applies leave it as it is.
             value_label->setObjectName(QStringLiteral("blacklist_count"));
         }
-        auto* caption = label(text_of(entry.caption), style::kCardCaption);
+        auto* caption = label(to_qstring(entry.caption), style::kCardCaption);
         value_label->setAlignment(Qt::AlignCenter);
         caption->setAlignment(Qt::AlignCenter);
         lines->addWidget(value_label);
@@ -460,10 +453,10 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
     auto* label_column = new QWidget;
     label_column->setFixedWidth(kLabelColumnWidth);
     auto* label_lines = bare_layout<QVBoxLayout>(label_column);
-    label_lines->addWidget(label(text_of(field.label), style::kField));
+    label_lines->addWidget(label(to_qstring(field.label), style::kField));
     if (with_description && field.description != nullptr) {
         label_lines->addSpacing(kFieldDescriptionGap);
-        auto* description = label(text_of(field.description), style::kFieldDescription);
+        auto* description = label(to_qstring(field.description), style::kFieldDescription);
         description->setWordWrap(true);
         description->setMaximumWidth(kDescriptionWrapWidth);
         label_lines->addWidget(description);
@@ -480,7 +473,7 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
         input.combo_box->setCompleter(nullptr);
         style::style_combo_box(*input.combo_box);
         for (const char* choice : field.choices) {
-            input.combo_box->addItem(text_of(choice));
+            input.combo_box->addItem(to_qstring(choice));
         }
         // The theme draws the box, so its inner padding is extra height,
         // shared above and below the centred text.
@@ -494,7 +487,7 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
         }
         editor = input.line_edit;
     }
-    editor->setObjectName(text_of(field.key));
+    editor->setObjectName(to_qstring(field.key));
     add_with_margins(cells, editor, kFieldMargin, 1);
     inputs_.push_back(std::move(input));
 
@@ -507,7 +500,7 @@ void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
     auto* list_row = styled(new QFrame, style::kMain);
     auto* list_cells = bare_layout<QHBoxLayout>(list_row);
     blacklist_listbox_ = new QListWidget;
-    blacklist_listbox_->setObjectName(text_of(style::kBlacklistList));
+    blacklist_listbox_->setObjectName(to_qstring(style::kBlacklistList));
     blacklist_listbox_->setFrameShape(QFrame::NoFrame);
     blacklist_listbox_->setSelectionMode(QAbstractItemView::SingleSelection);
     blacklist_listbox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -517,7 +510,7 @@ void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
     auto* controls = styled(new QFrame, style::kMain);
     auto* control_cells = bare_layout<QHBoxLayout>(controls);
     blacklist_entry_ = entry_field();
-    blacklist_entry_->setObjectName(text_of(style::kBlacklistEntry));
+    blacklist_entry_->setObjectName(to_qstring(style::kBlacklistEntry));
     control_cells->addWidget(blacklist_entry_, 1);
 
     auto* add = plain_button("Aggiungi...", style::kAddButton);
@@ -536,11 +529,11 @@ void TavrionEnterprisePanel::_load_settings_data() {
         if (is_api_key(input.key)) {
             KeyFieldStart start = key_field_start(key_store_, input.key, view);
             input.store_answered = start.store_answered;
-            input.set_text(text_of(start.text));
+            input.set_text(to_qstring(start.text));
             continue;
         }
         const auto value = view.find(input.key);
-        input.set_text(value == view.end() ? QString() : text_of(field_text(value->second)));
+        input.set_text(value == view.end() ? QString() : to_qstring(field_text(value->second)));
     }
 }
 
@@ -553,13 +546,13 @@ void TavrionEnterprisePanel::refresh_list() {
     blacklist_listbox_->clear();
     for (const Json& entry : blacklist_->entries()) {
         if (entry.is_string()) {
-            blacklist_listbox_->addItem(text_of(entry.get_ref<const std::string&>()));
+            blacklist_listbox_->addItem(to_qstring(entry.get_ref<const std::string&>()));
             continue;
         }
         // Entries the suite never adds itself (a "pattern" object, a number)
         // read as their JSON, dimmed, so they never pass for a typed domain.
-        auto* item = new QListWidgetItem(text_of(compact_json_text(entry)), blacklist_listbox_);
-        item->setForeground(QColor(text_of(style::text_dim)));
+        auto* item = new QListWidgetItem(to_qstring(compact_json_text(entry)), blacklist_listbox_);
+        item->setForeground(QColor(to_qstring(style::text_dim)));
         QFont font = item->font();
         font.setItalic(true);
         item->setFont(font);
@@ -584,15 +577,15 @@ void TavrionEnterprisePanel::save_all_settings() {
     report_kept_copy(settings_db_.file_path(), settings);
     report_kept_copy(blacklist_->file(), blacklist);
     if (settings.written && blacklist.written && keys_outcome.all_saved) {
-        options_.present_message(root_, {desktop::MessageKind::information, text_of(kDeployTitle),
-                                         text_of(kDeployText)});
+        options_.present_message(root_, {desktop::MessageKind::information,
+                                         to_qstring(kDeployTitle), to_qstring(kDeployText)});
     } else {
         const QStringList lines{
-            text_of(kNotAllSavedText),
+            to_qstring(kNotAllSavedText),
             document_line(settings, settings_db_.file_path(), kSettingsSaved, kSettingsNotSaved),
             document_line(blacklist, blacklist_->file(), kBlacklistSaved, kBlacklistNotSaved),
             keys_line(keys_outcome)};
-        options_.present_message(root_, {desktop::MessageKind::error, text_of(kNotAllSavedTitle),
+        options_.present_message(root_, {desktop::MessageKind::error, to_qstring(kNotAllSavedTitle),
                                          lines.join(QStringLiteral("\n\n"))});
     }
     show_frame(kDashboard);
@@ -616,8 +609,8 @@ void TavrionEnterprisePanel::add_blacklist_item() {
             // The list did not show it: say why nothing is added.
             refresh_list();
             options_.present_message(root_,
-                                     {desktop::MessageKind::warning, text_of(kDuplicateTitle),
-                                      text_of(kAddedElsewhereText)});
+                                     {desktop::MessageKind::warning, to_qstring(kDuplicateTitle),
+                                      to_qstring(kAddedElsewhereText)});
             return;
         case PanelBlacklist::Presence::absent:
             break;
@@ -650,8 +643,8 @@ void TavrionEnterprisePanel::report_kept_copy(const std::filesystem::path& file,
 bool TavrionEnterprisePanel::report_write(const storage::DocumentUpdate& update) const {
     report_kept_copy(blacklist_->file(), update);
     if (!update.written) {
-        options_.present_message(root_, {desktop::MessageKind::error, text_of(kWriteFailedTitle),
-                                         text_of(update.error)});
+        options_.present_message(root_, {desktop::MessageKind::error, to_qstring(kWriteFailedTitle),
+                                         to_qstring(update.error)});
     }
     return update.written;
 }
@@ -670,7 +663,7 @@ void TavrionEnterprisePanel::start_blacklist_manager() const {
     // be started shows nothing either.
     const auto program = options_.program_folder / kManagerProgram;
     if (program.is_absolute()) {
-        QProcess::startDetached(path_text(program), {});
+        QProcess::startDetached(to_qstring(program), {});
     }
 }
 

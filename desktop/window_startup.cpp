@@ -5,20 +5,13 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "desktop/qt_text.h"
+
 namespace tavrion::desktop {
-namespace {
-
-QString to_qstring(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
-                             static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 QString data_folder_error_text(const std::filesystem::path& folder, const std::string& reason) {
     return QStringLiteral("Impossibile creare la cartella dei dati %1: %2")
-        .arg(to_qstring(folder), QString::fromStdString(reason));
+        .arg(to_qstring(folder), to_qstring(reason));
 }
 
 void show_error_box(const QString& text) {
