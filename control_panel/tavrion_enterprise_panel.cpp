@@ -1,7 +1,5 @@
 #include "control_panel/tavrion_enterprise_panel.h"
 
-#include <array>
-
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
@@ -24,17 +22,6 @@
 #include "storage/platform.h"
 
 namespace tavrion::control_panel {
-
-enum class FieldKind { text, masked, choices };
-
-struct FieldSpec {
-    const char* label;
-    const char* key;
-    const char* description;  // nothing on the network page
-    FieldKind kind;
-    std::span<const char* const> choices;
-};
-
 namespace {
 
 namespace style = panel_style;
@@ -80,107 +67,6 @@ constexpr int kFieldDescriptionGap = 2;
 
 constexpr const char* kManagerProgram = "tavrion_manager" TAVRION_EXECUTABLE_SUFFIX;
 constexpr const char* kNavBullet = "\u2022  ";
-
-struct Page {
-    const char* id;
-    const char* nav_label;
-    const char* title;
-    const char* description;
-};
-
-constexpr const char* kDashboard = "dashboard";
-
-constexpr std::array<Page, 5> kPages{{
-    {kDashboard, "Dashboard", "System Dashboard", "Panoramica dello stato dei servizi di Tavrion."},
-    {"api_gateway", "API Gateway", "API Management Gateway",
-     "Gestisci le chiavi per i database delle minacce esterne."},
-    {"ai_scoring", "AI Scoring Setup", "AI Scoring Penalties",
-     "Modula i pesi per il Machine Learning (Penalità da 0 a 100)."},
-    {"network", "Network Constraints", "Network & Cache Properties",
-     "Valori temporali (in millisecondi) e proxy network predefiniti."},
-    {"blacklist", "Custom Blacklist DB", "Security Blacklist",
-     "Vettore locale di sicurezza (Aggiornamento istantaneo)."},
-}};
-
-constexpr std::array<const char*, 4> kCacheChoices{"3600000", "7200000", "86400000", "0"};
-constexpr std::array<const char*, 3> kTimeoutChoices{"2000", "5000", "10000"};
-constexpr std::array<const char*, 2> kTorrentTtlChoices{"86400000", "604800000"};
-
-constexpr std::array<FieldSpec, 6> kApiFields{{
-    {"Google AI Key (Gemini/Gemma)",
-     storage::kGoogleAiKey,
-     "Chiave API per i modelli AI generativi.",
-     FieldKind::masked,
-     {}},
-    {"Google Safe Browsing",
-     storage::kGoogleSafeBrowseKey,
-     "Chiave API per i servizi di Google.",
-     FieldKind::masked,
-     {}},
-    {"VirusTotal API",
-     storage::kVirusTotalKey,
-     "Chiave API per il blocco malware. (Opzionale).",
-     FieldKind::masked,
-     {}},
-    {"AbuseIPDB endpoint",
-     "ABUSEIPDB_API",
-     "URL dell'endpoint per l'analisi IP.",
-     FieldKind::text,
-     {}},
-    {"URLHaus endpoint",
-     "URLHAUS_API",
-     "URL dell'endpoint API di URLHaus, il servizio di abuse.ch.",
-     FieldKind::text,
-     {}},
-    {"URLhaus Auth-Key",
-     storage::kUrlhausAuthKey,
-     "Chiave Auth-Key abuse.ch per scaricare il feed URLhaus.",
-     FieldKind::masked,
-     {}},
-}};
-
-constexpr std::array<FieldSpec, 4> kScoringFields{{
-    {"Assenza HTTPS (%)",
-     "AI_SCORE_PENALTIES.NO_HTTPS",
-     "Malus applicato se il sito è Http.",
-     FieldKind::text,
-     {}},
-    {"URL Sospetto Lungo (%)",
-     "AI_SCORE_PENALTIES.LONG_URL",
-     "Malus per eccessivi caratteri.",
-     FieldKind::text,
-     {}},
-    {"Link Shortener (%)",
-     "AI_SCORE_PENALTIES.SHORTENER",
-     "Malus per dominio accorciato (bit.ly etc).",
-     FieldKind::text,
-     {}},
-    {"Rilevamento Malicious DB (%)",
-     "AI_SCORE_PENALTIES.MALICIOUS_DB",
-     "Malus se rilevato nei database esterni.",
-     FieldKind::text,
-     {}},
-}};
-
-constexpr std::array<FieldSpec, 5> kNetworkFields{{
-    {"Base Jina Proxy URL", "CONTENT_PROXY_BASE", nullptr, FieldKind::text, {}},
-    {"Torrent DB Origin", "EXTERNAL_TORRENT_BLOCKLIST_URL", nullptr, FieldKind::text, {}},
-    {"Cache Duration (ms)", "CACHE_DURATION", nullptr, FieldKind::choices, kCacheChoices},
-    {"Request Timeout (ms)", "REQUEST_TIMEOUT", nullptr, FieldKind::choices, kTimeoutChoices},
-    {"Torrent TTL (ms)", "EXTERNAL_TORRENT_BLOCKLIST_TTL", nullptr, FieldKind::choices,
-     kTorrentTtlChoices},
-}};
-
-struct DashboardCard {
-    const char* value;  // nothing: the number of blacklist entries at start
-    const char* caption;
-};
-
-constexpr std::array<DashboardCard, 3> kDashboardCards{{
-    {"ONLINE", "Cloud AI (Gemini/Gemma)"},
-    {"2 / 4", "Endpoint API Live"},
-    {nullptr, "Domini in Blacklist"},
-}};
 
 constexpr const char* kDeployTitle = "Deploy Completato";
 constexpr const char* kDeployText =
@@ -313,7 +199,7 @@ TavrionEnterprisePanel::TavrionEnterprisePanel(QMainWindow& root, PanelOptions o
     _build_layout();
     _load_settings_data();
     _load_blacklist_data();
-    show_frame(kDashboard);
+    show_frame(PageId::dashboard);
 }
 
 TavrionEnterprisePanel::~TavrionEnterprisePanel() = default;
@@ -335,16 +221,30 @@ void TavrionEnterprisePanel::_build_layout() {
     add_with_margins(columns, main_content_, kContentMargin, 1);
     root_.setCentralWidget(container);
 
-    for (const Page& entry : kPages) {
+    for (const PageSpec& entry : panel_pages()) {
         QFrame* page = _create_page(to_qstring(entry.title), to_qstring(entry.description));
-        page->setObjectName(to_qstring(entry.id));
+        page->setObjectName(to_qstring(entry.name));
         frames_.emplace_back(entry.id, page);
+        build_page_content(entry.id, page);
     }
-    _build_dashboard(frames_[0].second);
-    _build_settings_form(frames_[1].second, kApiFields);
-    _build_settings_form(frames_[2].second, kScoringFields);
-    _build_settings_form_mixed(frames_[3].second);
-    _build_blacklist_manager(frames_[4].second);
+}
+
+void TavrionEnterprisePanel::build_page_content(PageId id, QFrame* page) {
+    switch (id) {
+        case PageId::dashboard:
+            _build_dashboard(page);
+            return;
+        case PageId::api_gateway:
+        case PageId::ai_scoring:
+            _build_settings_form(page, page_fields(id));
+            return;
+        case PageId::network:
+            _build_settings_form_mixed(page);
+            return;
+        case PageId::blacklist:
+            _build_blacklist_manager(page);
+            return;
+    }
 }
 
 QWidget* TavrionEnterprisePanel::build_sidebar() {
@@ -361,14 +261,13 @@ QWidget* TavrionEnterprisePanel::build_sidebar() {
     stack->addWidget(logo);
 
     add_with_margins(stack, line(kSeparatorHeight, style::kSeparator), kSeparatorMargin);
-    for (const Page& entry : kPages) {
+    for (const PageSpec& entry : panel_pages()) {
         auto* button = styled(new QPushButton(to_qstring(kNavBullet) + to_qstring(entry.nav_label)),
                               style::kNav);
-        button->setObjectName(QStringLiteral("nav_") + to_qstring(entry.id));
+        button->setObjectName(QStringLiteral("nav_") + to_qstring(entry.name));
         button->setFlat(true);
-        const std::string page_id = entry.id;
         QObject::connect(button, &QPushButton::clicked, button,
-                         [this, page_id] { show_frame(page_id); });
+                         [this, page = entry.id] { show_frame(page); });
         add_with_margins(stack, button, kNavButtonMargin);
     }
     add_with_margins(stack, line(kSeparatorHeight, style::kSeparator), kSeparatorMargin);
@@ -400,7 +299,7 @@ void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
     auto* cards = bare_layout<QHBoxLayout>(row);
     const Json& blacklist = blacklist_db_.content();
     const std::size_t entries = blacklist.is_array() ? blacklist.size() : 0;
-    for (const DashboardCard& entry : kDashboardCards) {
+    for (const DashboardCard& entry : dashboard_cards()) {
         auto* card = styled(new QFrame, style::kCard);
         // The three cards share the width equally, whatever their texts.
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -430,7 +329,7 @@ void TavrionEnterprisePanel::_build_settings_form(QFrame* page, std::span<const 
 }
 
 void TavrionEnterprisePanel::_build_settings_form_mixed(QFrame* page) {
-    add_form(page, kNetworkFields, false);
+    add_form(page, page_fields(PageId::network), false);
 }
 
 void TavrionEnterprisePanel::add_form(QFrame* page, std::span<const FieldSpec> fields,
@@ -588,7 +487,7 @@ void TavrionEnterprisePanel::save_all_settings() {
         options_.present_message(root_, {desktop::MessageKind::error, to_qstring(kNotAllSavedTitle),
                                          lines.join(QStringLiteral("\n\n"))});
     }
-    show_frame(kDashboard);
+    show_frame(PageId::dashboard);
 }
 
 void TavrionEnterprisePanel::add_blacklist_item() {
@@ -649,9 +548,9 @@ bool TavrionEnterprisePanel::report_write(const storage::DocumentUpdate& update)
     return update.written;
 }
 
-void TavrionEnterprisePanel::show_frame(std::string_view page_id) {
+void TavrionEnterprisePanel::show_frame(PageId shown) {
     for (const auto& [id, page] : frames_) {
-        if (id == page_id) {
+        if (id == shown) {
             main_content_->setCurrentWidget(page);
         }
     }

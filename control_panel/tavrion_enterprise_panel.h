@@ -4,7 +4,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "control_panel/api_key_fields.h"
 #include "control_panel/enterprise_json_parser.h"
 #include "control_panel/panel_blacklist.h"
+#include "control_panel/panel_pages.h"
 #include "desktop/message_presenter.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
@@ -40,11 +40,15 @@ struct PanelOptions {
 // Options for the real program on the given data folder.
 PanelOptions default_panel_options(storage::DataPaths paths);
 
-struct FieldSpec;
-
 // The administration window: settings fields, API keys in the credential
 // store, the blacklist and a small dashboard, on a dark sidebar layout built
 // onto `root`. Everything runs on the UI thread.
+//
+// The panel's design names its steps, and the code keeps those names as they
+// are: the build and load steps with a leading underscore (`_build_layout`,
+// `_build_settings_form`, `_load_blacklist_data`...), the three actions,
+// `show_frame`, and the members `inputs_`, `frames_`, `blacklist_listbox_`,
+// `blacklist_entry_` and `main_content_`. Helpers of our own have plain names.
 class TavrionEnterprisePanel {
   public:
     TavrionEnterprisePanel(QMainWindow& root, PanelOptions options);
@@ -58,7 +62,7 @@ class TavrionEnterprisePanel {
     void add_blacklist_item();
     // The action of "Rimuovi Selezionato".
     void remove_blacklist_item();
-    void show_frame(std::string_view page_id);
+    void show_frame(PageId shown);
 
   private:
     // One settings field; the object name of its widget is its flat key.
@@ -83,6 +87,7 @@ class TavrionEnterprisePanel {
     void _load_blacklist_data();
 
     QWidget* build_sidebar();
+    void build_page_content(PageId id, QFrame* page);
     void refresh_list();
     void add_form(QFrame* page, std::span<const FieldSpec> fields, bool with_descriptions);
     void add_form_row(QFrame* form, const FieldSpec& field, bool with_description);
@@ -105,7 +110,7 @@ class TavrionEnterprisePanel {
     std::vector<Input> inputs_;
     QListWidget* blacklist_listbox_ = nullptr;
     QLineEdit* blacklist_entry_ = nullptr;
-    std::vector<std::pair<std::string, QFrame*>> frames_;
+    std::vector<std::pair<PageId, QFrame*>> frames_;
     QStackedWidget* main_content_ = nullptr;
 };
 

@@ -28,8 +28,6 @@ using tavrion::storage::CredentialRead;
 using tavrion::storage::CredentialStatus;
 using tavrion::storage::Json;
 
-constexpr const char* kPages[] = {"dashboard", "api_gateway", "ai_scoring", "network", "blacklist"};
-
 const char* const kSampleSettings = R"({
     "ABUSEIPDB_API": "https://api.abuseipdb.com/api/v2/check",
     "URLHAUS_API": "https://urlhaus-api.abuse.ch/v1/url/",
@@ -87,13 +85,14 @@ int main(int argc, char** argv) {
         std::cerr << "the window never appeared on the display\n";
         return 1;
     }
-    for (const char* page : kPages) {
+    for (const tavrion::control_panel::PageSpec& entry : tavrion::control_panel::panel_pages()) {
+        const std::string page = entry.name;
         auto* button =
-            root.findChild<QPushButton*>(QStringLiteral("nav_") + QString::fromLatin1(page));
+            root.findChild<QPushButton*>(QStringLiteral("nav_") + QString::fromStdString(page));
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(300);
         const QPixmap shot = root.screen()->grabWindow(root.winId());
-        const auto file = output / (std::string("panel-") + page + ".png");
+        const auto file = output / ("panel-" + page + ".png");
         if (!shot.save(QString::fromStdString(file.string()))) {
             std::cerr << "could not write " << file << "\n";
             return 1;

@@ -1,0 +1,123 @@
+#include "control_panel/panel_pages.h"
+
+#include <array>
+
+#include "storage/credential_store.h"
+
+namespace tavrion::control_panel {
+namespace {
+
+constexpr std::array<PageSpec, 5> kPages{{
+    {PageId::dashboard, "dashboard", "Dashboard", "System Dashboard",
+     "Panoramica dello stato dei servizi di Tavrion."},
+    {PageId::api_gateway, "api_gateway", "API Gateway", "API Management Gateway",
+     "Gestisci le chiavi per i database delle minacce esterne."},
+    {PageId::ai_scoring, "ai_scoring", "AI Scoring Setup", "AI Scoring Penalties",
+     "Modula i pesi per il Machine Learning (Penalità da 0 a 100)."},
+    {PageId::network, "network", "Network Constraints", "Network & Cache Properties",
+     "Valori temporali (in millisecondi) e proxy network predefiniti."},
+    {PageId::blacklist, "blacklist", "Custom Blacklist DB", "Security Blacklist",
+     "Vettore locale di sicurezza (Aggiornamento istantaneo)."},
+}};
+
+constexpr std::array<const char*, 4> kCacheChoices{"3600000", "7200000", "86400000", "0"};
+constexpr std::array<const char*, 3> kTimeoutChoices{"2000", "5000", "10000"};
+constexpr std::array<const char*, 2> kTorrentTtlChoices{"86400000", "604800000"};
+
+constexpr std::array<FieldSpec, 6> kApiFields{{
+    {"Google AI Key (Gemini/Gemma)",
+     storage::kGoogleAiKey,
+     "Chiave API per i modelli AI generativi.",
+     FieldKind::masked,
+     {}},
+    {"Google Safe Browsing",
+     storage::kGoogleSafeBrowseKey,
+     "Chiave API per i servizi di Google.",
+     FieldKind::masked,
+     {}},
+    {"VirusTotal API",
+     storage::kVirusTotalKey,
+     "Chiave API per il blocco malware. (Opzionale).",
+     FieldKind::masked,
+     {}},
+    {"AbuseIPDB endpoint",
+     "ABUSEIPDB_API",
+     "URL dell'endpoint per l'analisi IP.",
+     FieldKind::text,
+     {}},
+    {"URLHaus endpoint",
+     "URLHAUS_API",
+     "URL dell'endpoint API di URLHaus, il servizio di abuse.ch.",
+     FieldKind::text,
+     {}},
+    {"URLhaus Auth-Key",
+     storage::kUrlhausAuthKey,
+     "Chiave Auth-Key abuse.ch per scaricare il feed URLhaus.",
+     FieldKind::masked,
+     {}},
+}};
+
+constexpr std::array<FieldSpec, 4> kScoringFields{{
+    {"Assenza HTTPS (%)",
+     "AI_SCORE_PENALTIES.NO_HTTPS",
+     "Malus applicato se il sito è Http.",
+     FieldKind::text,
+     {}},
+    {"URL Sospetto Lungo (%)",
+     "AI_SCORE_PENALTIES.LONG_URL",
+     "Malus per eccessivi caratteri.",
+     FieldKind::text,
+     {}},
+    {"Link Shortener (%)",
+     "AI_SCORE_PENALTIES.SHORTENER",
+     "Malus per dominio accorciato (bit.ly etc).",
+     FieldKind::text,
+     {}},
+    {"Rilevamento Malicious DB (%)",
+     "AI_SCORE_PENALTIES.MALICIOUS_DB",
+     "Malus se rilevato nei database esterni.",
+     FieldKind::text,
+     {}},
+}};
+
+constexpr std::array<FieldSpec, 5> kNetworkFields{{
+    {"Base Jina Proxy URL", "CONTENT_PROXY_BASE", nullptr, FieldKind::text, {}},
+    {"Torrent DB Origin", "EXTERNAL_TORRENT_BLOCKLIST_URL", nullptr, FieldKind::text, {}},
+    {"Cache Duration (ms)", "CACHE_DURATION", nullptr, FieldKind::choices, kCacheChoices},
+    {"Request Timeout (ms)", "REQUEST_TIMEOUT", nullptr, FieldKind::choices, kTimeoutChoices},
+    {"Torrent TTL (ms)", "EXTERNAL_TORRENT_BLOCKLIST_TTL", nullptr, FieldKind::choices,
+     kTorrentTtlChoices},
+}};
+
+constexpr std::array<DashboardCard, 3> kDashboardCards{{
+    {"ONLINE", "Cloud AI (Gemini/Gemma)"},
+    {"2 / 4", "Endpoint API Live"},
+    {nullptr, "Domini in Blacklist"},
+}};
+
+}  // namespace
+
+std::span<const PageSpec> panel_pages() {
+    return kPages;
+}
+
+std::span<const FieldSpec> page_fields(PageId page) {
+    switch (page) {
+        case PageId::api_gateway:
+            return kApiFields;
+        case PageId::ai_scoring:
+            return kScoringFields;
+        case PageId::network:
+            return kNetworkFields;
+        case PageId::dashboard:
+        case PageId::blacklist:
+            break;
+    }
+    return {};
+}
+
+std::span<const DashboardCard> dashboard_cards() {
+    return kDashboardCards;
+}
+
+}  // namespace tavrion::control_panel
