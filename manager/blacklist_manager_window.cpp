@@ -33,13 +33,20 @@ constexpr auto kBackground = "#f8fafc";
 constexpr auto kSelection = "#ef4444";
 constexpr auto kFontFamily = "Helvetica";
 
+// Object names of the widgets the window acts on, by which tests find them
+// whatever their captions.
+constexpr auto kListName = "site_list";
+constexpr auto kEntryName = "site_entry";
+
 struct ButtonLook {
     QString text;
     const char* background;
+    const char* object_name;
 };
 
-const ButtonLook kAddButton{QStringLiteral("\u2795 Aggiungi"), "#3b82f6"};
-const ButtonLook kRemoveButton{QStringLiteral("\U0001F5D1\uFE0F Rimuovi"), "#ef4444"};
+const ButtonLook kAddButton{QStringLiteral("\u2795 Aggiungi"), "#3b82f6", "add_button"};
+const ButtonLook kRemoveButton{QStringLiteral("\U0001F5D1\uFE0F Rimuovi"), "#ef4444",
+                               "remove_button"};
 
 QFont helvetica(int point_size, bool bold = false) {
     QFont font(QString::fromLatin1(kFontFamily), point_size);
@@ -55,6 +62,7 @@ QFrame* plain_frame(QWidget& parent) {
 
 QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
     auto* button = new QPushButton(look.text, &parent);
+    button->setObjectName(QString::fromLatin1(look.object_name));
     button->setFont(helvetica(10, true));
     button->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
@@ -102,6 +110,7 @@ void BlacklistManagerWindow::build_list_area(QVBoxLayout& layout) {
     frame_layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
 
     list_ = new QListWidget(frame);
+    list_->setObjectName(QString::fromLatin1(kListName));
     list_->setFont(helvetica(10));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -128,6 +137,7 @@ void BlacklistManagerWindow::build_entry_area(QVBoxLayout& layout) {
 
     // Enter in the field is deliberately left unbound: only the buttons act.
     entry_ = new QLineEdit(frame);
+    entry_->setObjectName(QString::fromLatin1(kEntryName));
     entry_->setFont(helvetica(11));
     frame_layout->addSpacing(kEntryGap);
     frame_layout->addWidget(entry_);

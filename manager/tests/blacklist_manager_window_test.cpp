@@ -71,21 +71,18 @@ class ManagerWindowTest : public ::testing::Test {
     }
 
     QWidget& widget() { return window_->widget(); }
-    QLineEdit& entry() { return *widget().findChild<QLineEdit*>(); }
-    QListWidget& list() { return *widget().findChild<QListWidget*>(); }
-
-    QPushButton* button(const QString& text) {
-        for (QPushButton* candidate : widget().findChildren<QPushButton*>()) {
-            if (candidate->text() == text) {
-                return candidate;
-            }
-        }
-        return nullptr;
+    // Widgets are found by object name, so a caption can change freely.
+    template <typename Widget>
+    Widget* find(const char* name) {
+        return widget().findChild<Widget*>(QString::fromLatin1(name));
     }
+    QLineEdit& entry() { return *find<QLineEdit>("site_entry"); }
+    QListWidget& list() { return *find<QListWidget>("site_list"); }
+    QPushButton* button(const char* name) { return find<QPushButton>(name); }
 
     void type(const QString& text) { QTest::keyClicks(&entry(), text); }
-    void click(const QString& button_text) {
-        QPushButton* target = button(button_text);
+    void click(const char* button_name) {
+        QPushButton* target = button(button_name);
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton);
     }
@@ -130,10 +127,14 @@ TEST_F(ManagerWindowTest, ShowsTheListInDocumentOrderInTheWindowsLook) {
     }
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Elenco Domini Non Attendibili (Blacklist)"),
                                    QStringLiteral("Nuovo Dominio (es. example.com):")}));
-    ASSERT_NE(button(kAdd), nullptr);
-    ASSERT_NE(button(kRemove), nullptr);
-    EXPECT_EQ(button(kAdd)->font().family(), QStringLiteral("Helvetica"));
-    EXPECT_TRUE(button(kRemove)->font().bold());
+    QPushButton* add = button("add_button");
+    QPushButton* remove = button("remove_button");
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(add->text(), kAdd);
+    EXPECT_EQ(remove->text(), kRemove);
+    EXPECT_EQ(add->font().family(), QStringLiteral("Helvetica"));
+    EXPECT_TRUE(remove->font().bold());
 
     EXPECT_EQ(list().selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(list().palette().color(QPalette::Highlight), QColor(QStringLiteral("#ef4444")));
@@ -145,7 +146,7 @@ TEST_F(ManagerWindowTest, AddStoresTheHostClearsTheFieldAndSaysAggiunto) {
     write_bytes(db_file, R"(["a.com"])");
     open_window();
     type(QStringLiteral("  HTTPS://Www.Example.COM/login?x=1 "));
-    click(kAdd);
+    click("add_button");
     EXPECT_EQ(
         messages,
         (std::vector{information(
@@ -160,7 +161,7 @@ TEST_F(ManagerWindowTest, AddingAnExistingSiteSaysAttenzioneAndKeepsTheField) {
     write_bytes(db_file, before);
     open_window();
     type(QStringLiteral("A.COM"));
-    click(kAdd);
+    click("add_button");
     EXPECT_EQ(messages, (std::vector{warning("Attenzione", "Il sito è già presente.")}));
     EXPECT_EQ(entry().text(), QStringLiteral("A.COM"));
     EXPECT_EQ(read_bytes(db_file), before);
@@ -169,7 +170,7 @@ TEST_F(ManagerWindowTest, AddingAnExistingSiteSaysAttenzioneAndKeepsTheField) {
 TEST_F(ManagerWindowTest, NothingHappensForHttpAloneOrOnEnter) {
     open_window();
     type(QStringLiteral("http://"));
-    click(kAdd);
+    click("add_button");
     entry().clear();
     type(QStringLiteral("a.com"));
     QTest::keyClick(&entry(), Qt::Key_Return);
@@ -181,9 +182,9 @@ TEST_F(ManagerWindowTest, RemoveTakesTheSelectedRowAndSaysRimosso) {
     write_bytes(db_file, R"([{"pattern": "^evil"}, "a.com", "b.com"])");
     open_window();
     select_row(2);
-    click(kRemove);
+    click("remove_button");
     select_row(0);
-    click(kRemove);
+    click("remove_button");
     EXPECT_EQ(
         messages,
         (std::vector{
@@ -199,7 +200,7 @@ TEST_F(ManagerWindowTest, RemoveWithoutASelectionSaysNessunaSelezione) {
     const std::string before = R"(["a.com"])";
     write_bytes(db_file, before);
     open_window();
-    click(kRemove);
+    click("remove_button");
     EXPECT_EQ(messages,
               (std::vector{warning("Nessuna selezione", "Seleziona un sito da rimuovere.")}));
     EXPECT_EQ(read_bytes(db_file), before);
@@ -213,14 +214,14 @@ TEST_F(ManagerWindowTest, AFailedAddSaysErroreOnlyAndKeepsTheSiteToTryAgain) {
     std::filesystem::create_directory(db_file);
     open_window();
     type(QStringLiteral("a.com"));
-    click(kAdd);
+    click("add_button");
     EXPECT_EQ(messages, (std::vector{error(std::errc::is_a_directory)}));
     EXPECT_EQ(rows(), QStringList{});
     EXPECT_EQ(entry().text(), QStringLiteral("a.com"));
 
     std::filesystem::remove(db_file);
     messages.clear();
-    click(kAdd);
+    click("add_button");
     EXPECT_EQ(messages, (std::vector{information("Aggiunto", QStringLiteral("Dominio a.com "
                                                                             "aggiunto alla "
                                                                             "blacklist."))}));
@@ -233,7 +234,7 @@ TEST_F(ManagerWindowTest, AFailedRemoveSaysErroreOnlyAndKeepsTheRow) {
     std::filesystem::remove_all(data_folder);
     write_bytes(data_folder, "not a folder");
     select_row(0);
-    click(kRemove);
+    click("remove_button");
     EXPECT_EQ(messages, (std::vector{error(std::errc::not_a_directory)}));
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("a.com"), QStringLiteral("b.com")}));
 }
@@ -245,7 +246,7 @@ TEST_F(ManagerWindowTest, ASiteRemovedElsewhereCanBeAddedAgain) {
     open_window();
     write_bytes(db_file, R"(["a.com"])");
     type(QStringLiteral("b.com"));
-    click(kAdd);
+    click("add_button");
     EXPECT_EQ(messages, (std::vector{information("Aggiunto", QStringLiteral("Dominio b.com "
                                                                             "aggiunto alla "
                                                                             "blacklist."))}));

@@ -27,12 +27,14 @@ using storage::testing::read_bytes;
 using storage::testing::TemporaryFolder;
 
 void add_site(BlacklistManagerWindow& window, const char* site) {
-    QTest::keyClicks(window.widget().findChild<QLineEdit*>(), QString::fromLatin1(site));
-    for (QPushButton* button : window.widget().findChildren<QPushButton*>()) {
-        if (button->text().endsWith(QStringLiteral("Aggiungi"))) {
-            QTest::mouseClick(button, Qt::LeftButton);
-        }
-    }
+    QTest::keyClicks(window.widget().findChild<QLineEdit*>(QStringLiteral("site_entry")),
+                     QString::fromLatin1(site));
+    QTest::mouseClick(window.widget().findChild<QPushButton*>(QStringLiteral("add_button")),
+                      Qt::LeftButton);
+}
+
+int listed_rows(BlacklistManagerWindow& window) {
+    return window.widget().findChild<QListWidget*>(QStringLiteral("site_list"))->count();
 }
 
 class ManagerOnDamagedDocuments : public ::testing::TestWithParam<DamagedDocuments> {};
@@ -48,7 +50,7 @@ TEST_P(ManagerOnDamagedDocuments, OpensEmptyAndRewritesOnlyWhenTheUserAdds) {
         [&messages](QWidget&, const desktop::Message& message) { messages.push_back(message); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget()));
-    EXPECT_EQ(window.widget().findChild<QListWidget*>()->count(), 0);
+    EXPECT_EQ(listed_rows(window), 0);
     EXPECT_TRUE(file_holds(paths.blacklist_file, written.blacklist));
 
     EXPECT_TRUE(messages.empty());
@@ -83,12 +85,12 @@ TEST(DocumentFault, ManagerListsABlacklistAboveTheSettingsBoundAndAddsToItWhole)
         paths.blacklist_file,
         [&messages](QWidget&, const desktop::Message& message) { messages.push_back(message); });
     const auto entries = static_cast<int>(storage::testing::kLargeBlacklistEntries);
-    EXPECT_EQ(window.widget().findChild<QListWidget*>()->count(), entries);
+    EXPECT_EQ(listed_rows(window), entries);
 
     add_site(window, "nuovo.example");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, QStringLiteral("Aggiunto"));
-    EXPECT_EQ(window.widget().findChild<QListWidget*>()->count(), entries + 1);
+    EXPECT_EQ(listed_rows(window), entries + 1);
     EXPECT_TRUE(file_holds(paths.blacklist_file,
                            text.substr(0, text.size() - 2) + ",\n    \"nuovo.example\"\n]"));
 }
@@ -97,7 +99,7 @@ TEST(DocumentFault, ManagerCreatesNoMissingDocument) {
     TemporaryFolder folder;
     const storage::DataPaths paths = storage::data_paths_in(folder.path());
     BlacklistManagerWindow window(paths.blacklist_file, [](QWidget&, const desktop::Message&) {});
-    EXPECT_EQ(window.widget().findChild<QListWidget*>()->count(), 0);
+    EXPECT_EQ(listed_rows(window), 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
