@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/document_messages.h"
+#include "desktop/qt_text.h"
 #include "desktop/window_startup.h"
 #include "manager/blacklist_entry_text.h"
 
@@ -22,6 +23,7 @@ namespace tavrion::manager {
 namespace {
 
 using desktop::MessageKind;
+using desktop::to_qstring;
 
 constexpr int kWidth = 450;
 constexpr int kHeight = 380;
@@ -164,7 +166,7 @@ void BlacklistManagerWindow::build_button_row(QVBoxLayout& layout) {
 void BlacklistManagerWindow::refresh_list() {
     list_->clear();
     for (const storage::Json& entry : editor_.db_data()) {
-        list_->addItem(QString::fromStdString(entry_caption(entry)));
+        list_->addItem(to_qstring(entry_caption(entry)));
     }
 }
 
@@ -187,10 +189,9 @@ void BlacklistManagerWindow::add_site() {
         return;  // the field keeps the site, to try again
     }
     entry_->clear();
-    present_message_(
-        window_,
-        {MessageKind::information, QStringLiteral("Aggiunto"),
-         QStringLiteral("Dominio %1 aggiunto alla blacklist.").arg(QString::fromStdString(site))});
+    present_message_(window_,
+                     {MessageKind::information, QStringLiteral("Aggiunto"),
+                      QStringLiteral("Dominio %1 aggiunto alla blacklist.").arg(to_qstring(site))});
 }
 
 void BlacklistManagerWindow::remove_site() {
@@ -216,8 +217,8 @@ bool BlacklistManagerWindow::report_write(const storage::DocumentUpdate& update)
         present_message_(window_, *warning);
     }
     if (!update.written) {
-        present_message_(window_, {MessageKind::error, QStringLiteral("Errore"),
-                                   QString::fromStdString(update.error)});
+        present_message_(window_,
+                         {MessageKind::error, QStringLiteral("Errore"), to_qstring(update.error)});
     }
     return update.written;
 }
