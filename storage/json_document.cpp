@@ -153,7 +153,10 @@ DocumentRead read_document(const std::filesystem::path& path, const DocumentKind
 Json load_json(const std::filesystem::path& path, const Json& default_value,
                std::uintmax_t max_bytes) {
     DocumentRead read = read_document(path, {max_bytes, std::nullopt});
-    return read.state == DocumentState::usable ? std::move(read.value) : default_value;
+    if (read.state != DocumentState::usable) {
+        return default_value;
+    }
+    return std::move(read.value);
 }
 
 std::string document_text(const Json& document) {

@@ -15,7 +15,7 @@ constexpr std::array kResourceFolders{kPackagedResourceFolder, kInstalledResourc
 std::filesystem::path resource_folder(const std::filesystem::path& executable_folder,
                                       const std::filesystem::path& working_folder) {
     for (const char* relative : kResourceFolders) {
-        const std::filesystem::path folder = (executable_folder / relative).lexically_normal();
+        std::filesystem::path folder = (executable_folder / relative).lexically_normal();
         std::error_code error;
         if (std::filesystem::is_directory(folder, error)) {
             return folder;

@@ -114,7 +114,7 @@ struct Writer {
 
     void line_break(int depth) {
         out += style.newline;
-        out.append(static_cast<std::size_t>(depth * style.indent), ' ');
+        out.append(static_cast<std::size_t>(depth) * static_cast<std::size_t>(style.indent), ' ');
     }
 
     void value(const Json& node, int depth) {

@@ -1,3 +1,4 @@
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,12 @@
 #include "storage/temporary_file_name.h"
 
 namespace tavrion::storage::platform {
+namespace {
+
+// Room for one user record: name, password field, comment, home and shell.
+constexpr std::size_t kUserRecordRoom = std::size_t{16} * 1024;
+
+}  // namespace
 
 std::optional<std::filesystem::path> environment_path(const char* name) {
     const char* value = std::getenv(name);
@@ -25,8 +32,13 @@ std::filesystem::path home_folder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;
     }
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        return entry->pw_dir;
+    // The reentrant form: another thread may be asking the user database too.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, kUserRecordRoom> record{};
+    if (getpwuid_r(getuid(), &entry, record.data(), record.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
+        return found->pw_dir;
     }
     return ".";
 }
