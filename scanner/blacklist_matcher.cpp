@@ -11,7 +11,7 @@ BlacklistMatcher::Sorted BlacklistMatcher::sort(const storage::Json& blacklist) 
     return patterns;
 }
 
-BlacklistMatcher::BlacklistMatcher(std::shared_ptr<const storage::Json> blacklist)
+BlacklistMatcher::BlacklistMatcher(const std::shared_ptr<const storage::Json>& blacklist)
     : BlacklistMatcher(blacklist, sort(*blacklist)) {}
 
 BlacklistMatcher::BlacklistMatcher(std::shared_ptr<const storage::Json> blacklist,

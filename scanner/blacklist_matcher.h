@@ -29,7 +29,7 @@ struct BlacklistSearch {
 
 class BlacklistMatcher {
   public:
-    explicit BlacklistMatcher(std::shared_ptr<const storage::Json> blacklist);
+    explicit BlacklistMatcher(const std::shared_ptr<const storage::Json>& blacklist);
 
     // From any thread.
     BlacklistSearch search(std::string_view domain) const;

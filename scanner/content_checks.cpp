@@ -26,7 +26,7 @@ constexpr auto kWaitTimeout = 12s;
 constexpr auto kPageDeadline = 4 * kWaitTimeout;
 // A web page is far smaller; a target that is a large download is analysed on
 // its first part only.
-constexpr std::size_t kBodyCap = 10u * 1024u * 1024u;
+constexpr std::size_t kBodyCap = std::size_t{10} * 1024 * 1024;
 
 constexpr std::array<std::string_view, 10> kLegalKeywords{
     "privacy policy", "cookie policy",    "termini e condizioni", "p. iva",

@@ -111,6 +111,7 @@ std::string service_text(std::string_view answer) {
 
 std::vector<std::string> port_evidence(const std::vector<OpenPort>& ports) {
     std::vector<std::string> evidence;
+    evidence.reserve(ports.size());
     for (const OpenPort& open : ports) {
         evidence.push_back("Porta aperta: " + std::to_string(open.port) +
                            " (risponde: " + service_text(open.answer) + ")");

@@ -37,7 +37,7 @@ constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kEncryptedFlag = 0x0001;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
-constexpr std::size_t kInflateChunk = 64 * 1024;
+constexpr std::size_t kInflateChunk = std::size_t{64} * 1024;
 
 std::uint16_t read16(std::string_view bytes, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
