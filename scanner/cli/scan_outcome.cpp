@@ -89,7 +89,7 @@ std::string_view ending_name(Ending ending) {
     return "failed";
 }
 
-ScanSink recording_sink(ScanOutcome& outcome, LogSink log) {
+ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log) {
     ScanSink sink;
     sink.log = log;
     sink.set_status = [](const std::string&) {};

@@ -29,7 +29,7 @@ struct ScanOutcome {
 
 // A sink that records the scan's ending into `outcome` (which must outlive
 // it) and hands every log line to `log`. Status and progress are not shown.
-ScanSink recording_sink(ScanOutcome& outcome, LogSink log);
+ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log);
 
 // The entry for line `line` of standard input, longer than a URL may be.
 ScanOutcome rejected_line(std::size_t line);
