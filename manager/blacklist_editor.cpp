@@ -15,7 +15,7 @@ storage::Json load_db(const std::filesystem::path& db_file) {
 
 }  // namespace
 
-BlacklistEditor::BlacklistEditor(std::filesystem::path db_file)
+BlacklistEditor::BlacklistEditor(const std::filesystem::path& db_file)
     : writer_(db_file, load_db(db_file)) {}
 
 SiteCheck BlacklistEditor::check_new_site(const std::string& site) {

@@ -23,7 +23,7 @@ class BlacklistEditor {
   public:
     // Reads the document once; a missing, damaged or non-array document
     // gives an empty list, silently.
-    explicit BlacklistEditor(std::filesystem::path db_file);
+    explicit BlacklistEditor(const std::filesystem::path& db_file);
 
     const storage::Json& db_data() const { return writer_.entries(); }
     const std::filesystem::path& db_file() const { return writer_.file(); }
