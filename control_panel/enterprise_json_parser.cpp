@@ -67,8 +67,9 @@ const FlatConfig& EnterpriseJSONParser::get_flat_config() {
             flat_cache_[name] = value;
             continue;
         }
+        const std::string prefix = name + kKeySeparator;
         for (const auto& [child, child_value] : value.items()) {
-            flat_cache_[name + kKeySeparator + child] = child_value;
+            flat_cache_[prefix + child] = child_value;
         }
     }
     return flat_cache_;
