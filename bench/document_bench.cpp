@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "storage/blacklist_writer.h"
-#include "storage/tests/large_blacklist.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/large_blacklist.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace {
 

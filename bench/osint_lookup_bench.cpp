@@ -30,7 +30,7 @@
 #include "scanner/feed_lines.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/piracy_match.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 #include "text/unicode_text.h"
 
 namespace {

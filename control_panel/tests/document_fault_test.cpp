@@ -27,8 +27,8 @@
 #include "control_panel/tavrion_enterprise_panel.h"
 #include "control_panel/tests/fake_key_store.h"
 #include "storage/json_document.h"
-#include "storage/tests/damaged_documents.h"
-#include "storage/tests/large_blacklist.h"
+#include "storage/testing/damaged_documents.h"
+#include "storage/testing/large_blacklist.h"
 
 namespace tavrion::control_panel {
 namespace {

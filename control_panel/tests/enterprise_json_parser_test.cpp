@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::control_panel {
 namespace {

@@ -23,11 +23,11 @@
 #include "scanner/reputation/reputation_cache.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/scan_settings.h"
-#include "scanner/tests/fake_reputation_services.h"
+#include "scanner/testing/fake_reputation_services.h"
 #include "scanner/urlhaus_auth_key.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::control_panel {
 namespace {

@@ -21,7 +21,7 @@
 #include "control_panel/panel_style.h"
 #include "fake_key_store.h"
 #include "storage/credential_store.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::control_panel {
 namespace {

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QWidget>
 
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::desktop {
 namespace {

@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::desktop {
 

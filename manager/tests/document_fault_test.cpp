@@ -15,8 +15,8 @@
 
 #include "manager/blacklist_manager_window.h"
 #include "storage/json_document.h"
-#include "storage/tests/damaged_documents.h"
-#include "storage/tests/large_blacklist.h"
+#include "storage/testing/damaged_documents.h"
+#include "storage/testing/large_blacklist.h"
 
 namespace tavrion::manager {
 namespace {

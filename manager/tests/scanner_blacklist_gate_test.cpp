@@ -12,7 +12,7 @@
 #include "scanner/scan_pipeline.h"
 #include "storage/blacklist_document.h"
 #include "storage/data_folder.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 // The blacklist manager and the scanner meet only in the data folder: a site
 // added here must stop the scanner's next scan at its blacklist gate once the

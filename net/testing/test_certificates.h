@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "net/tls_probe.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 // Certificates for tests, made with OpenSSL and written as PEM files: a test
 // certificate authority with a chosen name, server certificates it signs

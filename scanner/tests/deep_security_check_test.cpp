@@ -14,7 +14,7 @@
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
-#include "scanner/tests/recording_log.h"
+#include "scanner/testing/recording_log.h"
 
 namespace tavrion::scanner {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner {
 namespace {

@@ -15,7 +15,7 @@
 #include "scanner/deep_security_check.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
-#include "scanner/tests/recording_log.h"
+#include "scanner/testing/recording_log.h"
 
 namespace tavrion::scanner {
 namespace {

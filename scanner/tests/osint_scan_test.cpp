@@ -10,7 +10,7 @@
 #include "net/testing/test_http_server.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
-#include "scanner/tests/recording_log.h"
+#include "scanner/testing/recording_log.h"
 
 // Scans against sets that the feed sync filled, including while it runs.
 namespace tavrion::scanner {

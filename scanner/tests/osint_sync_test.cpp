@@ -17,9 +17,9 @@
 #include "net/testing/test_tcp_server.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_settings.h"
-#include "scanner/tests/recording_log.h"
+#include "scanner/testing/recording_log.h"
 #include "scanner/tests/test_zip.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner {
 namespace {

@@ -15,7 +15,7 @@
 #include "scanner/reputation/safe_browsing_lookup.h"
 #include "scanner/reputation/urlhaus_lookup.h"
 #include "scanner/reputation/virus_total_lookup.h"
-#include "scanner/tests/fake_reputation_services.h"
+#include "scanner/testing/fake_reputation_services.h"
 
 namespace tavrion::scanner {
 namespace {

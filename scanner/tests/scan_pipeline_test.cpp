@@ -14,7 +14,7 @@
 #include "net/testing/test_http_server.h"
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/reputation/reputation_findings.h"
-#include "scanner/tests/fake_reputation_services.h"
+#include "scanner/testing/fake_reputation_services.h"
 
 namespace tavrion::scanner {
 namespace {

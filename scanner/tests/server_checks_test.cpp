@@ -9,7 +9,7 @@
 
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
-#include "scanner/tests/recording_log.h"
+#include "scanner/testing/recording_log.h"
 #include "scanner/url_checks.h"
 
 namespace tavrion::scanner {

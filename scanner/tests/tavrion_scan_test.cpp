@@ -21,7 +21,7 @@
 #include "net/testing/test_http_server.h"
 #include "scanner/feed_cache.h"
 #include "storage/json_document.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner {
 namespace {

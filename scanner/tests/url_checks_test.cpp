@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scanner/scan_settings.h"
-#include "scanner/tests/recording_log.h"
+#include "scanner/testing/recording_log.h"
 
 namespace tavrion::scanner {
 namespace {

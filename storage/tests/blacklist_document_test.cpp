@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {

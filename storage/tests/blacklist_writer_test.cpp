@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "storage/document_lock.h"
-#include "temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "large_blacklist.h"
 #include "storage/blacklist_writer.h"
-#include "temporary_folder.h"
+#include "storage/testing/large_blacklist.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {

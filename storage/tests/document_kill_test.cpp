@@ -12,7 +12,7 @@
 #include "storage/document_update.h"
 #include "storage/json_document.h"
 #include "storage/temporary_file_name.h"
-#include "temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {

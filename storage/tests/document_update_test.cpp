@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "damaged_documents.h"
-#include "large_blacklist.h"
 #include "storage/blacklist_writer.h"
 #include "storage/document_lock.h"
 #include "storage/temporary_file_name.h"
-#include "temporary_folder.h"
+#include "storage/testing/damaged_documents.h"
+#include "storage/testing/large_blacklist.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {

@@ -1,10 +1,10 @@
+#include "storage/json_document.h"
+
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
-
-#include "storage/json_document.h"
-#include "temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {

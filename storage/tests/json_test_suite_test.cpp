@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "storage/json_document.h"
-#include "temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
 namespace {

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "scanner/app/tavrion_scanner_app.h"
-#include "storage/tests/damaged_documents.h"
-#include "storage/tests/large_blacklist.h"
+#include "storage/testing/damaged_documents.h"
+#include "storage/testing/large_blacklist.h"
 
 namespace tavrion::scanner::app {
 namespace {

@@ -16,7 +16,7 @@
 #include "scanner/app/tests/window_test_support.h"
 #include "scanner/feed_cache.h"
 #include "storage/data_folder.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 // The window's start-up sync, against feeds served in-process.
 namespace tavrion::scanner::app {

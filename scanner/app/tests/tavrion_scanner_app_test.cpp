@@ -26,7 +26,7 @@
 
 #include "scanner/app/tests/window_test_support.h"
 #include "storage/data_folder.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner::app {
 namespace {

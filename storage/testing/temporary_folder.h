@@ -12,7 +12,7 @@ namespace tavrion::storage::testing {
 // A fresh folder under `base`, by default the system's temporary folder,
 // removed at the end.
 class TemporaryFolder {
-public:
+  public:
     explicit TemporaryFolder(
         const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::random_device seed;
@@ -29,7 +29,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

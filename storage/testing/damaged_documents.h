@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "storage/data_folder.h"
-#include "storage/tests/temporary_folder.h"
+#include "storage/testing/temporary_folder.h"
 
 // Data folders whose two documents no reader can use, for the tests that
 // start a window program on them: each program must start, use its defaults
