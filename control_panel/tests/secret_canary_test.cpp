@@ -24,6 +24,7 @@
 #include "scanner/scan_pipeline.h"
 #include "scanner/scan_settings.h"
 #include "scanner/testing/fake_reputation_services.h"
+#include "scanner/testing/recording_scan.h"
 #include "scanner/urlhaus_auth_key.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
@@ -150,21 +151,18 @@ void witness_folder(Witness& witness, const std::filesystem::path& folder) {
     }
 }
 
-scanner::ScanSink witnessed_sink(Witness& witness) {
-    return {.log = [&witness](const std::string& line) { witness.saw("scan log", line); },
-            .set_status = [&witness](const std::string& text) { witness.saw("status", text); },
-            .set_progress = [](int) {},
-            .finish_scan =
-                [&witness](scanner::Points, const scanner::Findings& findings,
-                           const std::string& report) {
-                    witness.saw("report", report);
-                    for (const scanner::Finding& finding : findings) {
-                        witness.saw("finding", finding.name + " " + finding.impact);
-                    }
-                },
-            .report_unreachable =
-                [&witness](const std::string& report) { witness.saw("report", report); },
-            .end_without_result = [] {}};
+// Every text a scan handed its sink.
+void witness_scan(Witness& witness, const scanner::testing::RecordingScan& scan) {
+    for (const std::string& line : scan.logs) {
+        witness.saw("scan log", line);
+    }
+    for (const std::string& text : scan.statuses) {
+        witness.saw("status", text);
+    }
+    witness.saw("report", scan.report);
+    for (const scanner::Finding& finding : scan.findings) {
+        witness.saw("finding", finding.name + " " + finding.impact);
+    }
 }
 
 class SecretCanary : public ::testing::Test {
@@ -273,7 +271,9 @@ void SecretCanary::scan_with_the_reputation_keys() {
         scanner::ScanEnvironment environment =
             canary_environment(configuration, osint_db, store_, cache);
         environment.reputation = services.endpoints();
-        scanner::run_scan(site.url("/"), environment, witnessed_sink(witness_));
+        scanner::testing::RecordingScan scan;
+        scanner::run_scan(site.url("/"), environment, scan.sink());
+        witness_scan(witness_, scan);
     }
     EXPECT_TRUE(witness_.saw_exactly("[INFO] Controllo via Safe Browsing API: Eseguito"));
 
@@ -329,7 +329,9 @@ void SecretCanary::scan_against_services_that_quote_the_keys() {
             canary_environment(configuration, osint_db, store_, cache);
         environment.reputation = {server->url("/v4/threatMatches:find"),
                                   server->url("/api/v3/urls/"), server->url("/v1/url/")};
-        scanner::run_scan(site.url("/"), environment, witnessed_sink(witness_));
+        scanner::testing::RecordingScan scan;
+        scanner::run_scan(site.url("/"), environment, scan.sink());
+        witness_scan(witness_, scan);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
+#include "scanner/testing/recording_scan.h"
 #include "storage/blacklist_document.h"
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
@@ -36,30 +37,6 @@ Documents read_like_the_scanner(const storage::DataPaths& paths) {
     }
     return {std::move(settings), storage::load_blacklist(paths.blacklist_file)};
 }
-
-struct ScanRecord {
-    std::vector<std::string> logs;
-    std::vector<std::string> statuses;
-    int finishes = 0;
-    int other_endings = 0;
-    scanner::Points score = -1;
-    scanner::Findings findings;
-
-    scanner::ScanSink sink() {
-        return {.log = [this](const std::string& message) { logs.push_back(message); },
-                .set_status = [this](const std::string& text) { statuses.push_back(text); },
-                .set_progress = [](int) {},
-                .finish_scan =
-                    [this](scanner::Points final_score, const scanner::Findings& final_findings,
-                           const std::string&) {
-                        ++finishes;
-                        score = final_score;
-                        findings = final_findings;
-                    },
-                .report_unreachable = [this](const std::string&) { ++other_endings; },
-                .end_without_result = [this] { ++other_endings; }};
-    }
-};
 
 TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) {
     storage::testing::TemporaryFolder folder;
@@ -92,7 +69,7 @@ TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) 
                                                .tls = {},
                                                .deep = {},
                                                .pause = [](std::chrono::milliseconds) {}};
-    ScanRecord record;
+    scanner::testing::RecordingScan record;
     scanner::run_heuristics("http://" + domain + "/", environment, record.sink());
 
     ASSERT_FALSE(record.logs.empty());
@@ -100,8 +77,7 @@ TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) 
                                       " è presente nella Blacklist del Pannello di Controllo.");
     ASSERT_FALSE(record.statuses.empty());
     EXPECT_EQ(record.statuses.back(), "Sito in Blacklist. Arresto scansione.");
-    EXPECT_EQ(record.finishes, 1);
-    EXPECT_EQ(record.other_endings, 0);
+    EXPECT_EQ(record.endings, std::vector<std::string>{"finish"});
     EXPECT_EQ(record.score, 0);
     EXPECT_EQ(record.findings, (scanner::Findings{{"Match Blacklist Interna", "-MAX"}}));
 }

@@ -10,7 +10,7 @@
 #include "net/testing/test_tcp_server.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
-#include "scanner/testing/recording_log.h"
+#include "scanner/testing/recording_scan.h"
 
 // Whole scans of one site written in many ways. Another spelling of the same
 // address must not change what the scan finds: every form reaches the site,

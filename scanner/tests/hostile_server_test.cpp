@@ -16,6 +16,7 @@
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/testing/recording_log.h"
+#include "scanner/testing/recording_scan.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -89,23 +90,6 @@ void expect_lines(const std::vector<std::string>& logged, const HostileRow& row,
 }
 
 // --- Whole scans -----------------------------------------------------------
-
-// The log and the one ending of a scan.
-struct ScanRecord {
-    std::vector<std::string> lines;
-    std::vector<std::string> endings;
-
-    ScanSink sink() {
-        return {
-            .log = [this](const std::string& message) { lines.push_back(message); },
-            .set_status = [](const std::string&) {},
-            .set_progress = [](int) {},
-            .finish_scan = [this](Points, const Findings&,
-                                  const std::string&) { endings.push_back("finish"); },
-            .report_unreachable = [this](const std::string&) { endings.push_back("unreachable"); },
-            .end_without_result = [this] { endings.push_back("without result"); }};
-    }
-};
 
 struct ScanRow {
     HostileRow row;
@@ -244,12 +228,12 @@ TEST_P(HostileScan, EndsOnceWithTheDocumentedLines) {
                                       .deep = deep,
                                       .pause = [](std::chrono::milliseconds) {}};
 
-    ScanRecord record;
+    testing::RecordingScan record;
     const HostileCase measured("run_heuristics: " + row.description, row.bound, row.memory_limit);
     run_heuristics(url, environment, record.sink());
     measured.finish();
     EXPECT_THAT(record.endings, ElementsAre(ending));
-    expect_lines(record.lines, row, url);
+    expect_lines(record.logs, row, url);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileServer, HostileScan, ::testing::ValuesIn(scan_rows()),

@@ -11,6 +11,7 @@
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/testing/recording_log.h"
+#include "scanner/testing/recording_scan.h"
 
 // Scans against sets that the feed sync filled, including while it runs.
 namespace tavrion::scanner {

@@ -15,6 +15,7 @@
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/reputation/reputation_findings.h"
 #include "scanner/testing/fake_reputation_services.h"
+#include "scanner/testing/recording_scan.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -32,6 +33,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Matcher;
 using ::testing::Not;
+using testing::RecordingScan;
 using ::testing::StartsWith;
 
 constexpr const char* kLegalPage =
@@ -43,52 +45,6 @@ constexpr const char* kBarePage = "<html><body>Offerte del giorno</body></html>"
 // private ranges: a site that resolves without a name query and raises no
 // address Finding, as a public one would.
 constexpr const char* kPublicHost = "0.0.0.0";
-
-// Everything a scan hands its sink, in call order, as one text per call.
-struct Recorder {
-    std::vector<std::string> events;
-    Points score = -1;
-    Findings findings;
-    std::string report;
-    int endings = 0;
-
-    ScanSink sink() {
-        ScanSink sink;
-        sink.log = [this](const std::string& message) { events.push_back("log " + message); };
-        sink.set_status = [this](const std::string& text) { events.push_back("status " + text); };
-        sink.set_progress = [this](int percent) {
-            events.push_back("progress " + std::to_string(percent));
-        };
-        sink.finish_scan = [this](Points final_score, const Findings& final_findings,
-                                  const std::string& final_report) {
-            events.push_back("finish " + format_points(final_score));
-            score = final_score;
-            findings = final_findings;
-            report = final_report;
-            ++endings;
-        };
-        sink.report_unreachable = [this](const std::string& final_report) {
-            events.push_back("unreachable");
-            report = final_report;
-            ++endings;
-        };
-        sink.end_without_result = [this] {
-            events.push_back("end without result");
-            ++endings;
-        };
-        return sink;
-    }
-
-    std::vector<std::string> logs() const {
-        std::vector<std::string> lines;
-        for (const std::string& event : events) {
-            if (event.starts_with("log ")) {
-                lines.push_back(event.substr(4));
-            }
-        }
-        return lines;
-    }
-};
 
 // The real defaults, before a test points them at its own servers.
 ScanEnvironment bare_environment(const ScanConfiguration& configuration,
@@ -176,7 +132,7 @@ class ScanPipeline : public ::testing::Test {
     ScanConfiguration configuration_{Json::object(), Json::array()};
     OSINTIntelligenceDB osint_db_{Json::object()};
     std::function<void(std::chrono::milliseconds)> on_pause_;
-    Recorder recorder_;
+    RecordingScan recorder_;
     ScanEnvironment environment_ = environment_with(osint_db_);
     std::unique_ptr<TestHttpServer> server_;
 };
@@ -261,7 +217,7 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
     EXPECT_EQ(recorder_.findings, findings);
     EXPECT_EQ(recorder_.report,
               LocalAIExpertSystem(50, findings, domain, false, false).generate_report());
-    EXPECT_EQ(recorder_.endings, 1);
+    EXPECT_EQ(recorder_.endings.size(), 1u);
 }
 
 TEST_F(ScanPipeline, ReadyFeedsAreNotWaitedFor) {
@@ -298,7 +254,7 @@ TEST_F(ScanPipeline, WithoutPacingOnlyTheRestsGo) {
         recorder_ = {};
         environment_.pacing = kWindowPacing;
         scan(c.url);
-        const Recorder paced = recorder_;
+        const RecordingScan paced = recorder_;
         ASSERT_THAT(paced.events, Contains(StartsWith("pause ")));
 
         recorder_ = {};
@@ -309,7 +265,7 @@ TEST_F(ScanPipeline, WithoutPacingOnlyTheRestsGo) {
         EXPECT_EQ(recorder_.score, paced.score);
         EXPECT_EQ(recorder_.findings, paced.findings);
         EXPECT_EQ(recorder_.report, paced.report);
-        EXPECT_EQ(recorder_.endings, 1);
+        EXPECT_EQ(recorder_.endings.size(), 1u);
     }
 }
 
@@ -317,7 +273,7 @@ TEST_F(ScanPipeline, ProbeTriesHttpsFirstAndStopsWhenItAnswers) {
     const TestHttpServer& server = serve_https(kLegalPage);
     const std::string typed = std::string(kPublicHost) + ":" + std::to_string(server.port()) + "/";
     scan(typed);
-    const auto logs = recorder_.logs();
+    const auto logs = recorder_.logs;
     EXPECT_THAT(logs, Contains(StartsWith("[SCAN]")).Times(1));
     EXPECT_THAT(logs,
                 Contains("[SCAN] Verifica connettività (Probing) su: https://" + typed + "..."));
@@ -336,7 +292,7 @@ TEST_F(ScanPipeline, ProbeFallsBackToHttpWhenHttpsFails) {
     const TestHttpServer& server = serve(kLegalPage);
     const std::string typed = std::string(kPublicHost) + ":" + std::to_string(server.port());
     scan(typed);
-    const auto logs = recorder_.logs();
+    const auto logs = recorder_.logs;
     ASSERT_GE(logs.size(), 5u);
     EXPECT_EQ(logs[1], "[SCAN] Verifica connettività (Probing) su: https://" + typed + "...");
     EXPECT_THAT(logs[2], AllOf(StartsWith("[WARN] Connessione a https://" + typed + " fallita: "),
@@ -344,7 +300,7 @@ TEST_F(ScanPipeline, ProbeFallsBackToHttpWhenHttpsFails) {
     EXPECT_GT(logs[2].size(), ("[WARN] Connessione a https://" + typed + " fallita: \n").size());
     EXPECT_EQ(logs[3], "[SCAN] Verifica connettività (Probing) su: http://" + typed + "...");
     EXPECT_EQ(logs[4], "[OK] http://" + typed + " è raggiungibile.\n");
-    EXPECT_EQ(recorder_.endings, 1);
+    EXPECT_EQ(recorder_.endings.size(), 1u);
     EXPECT_EQ(recorder_.events.back(), "finish 50");
 }
 
@@ -353,11 +309,11 @@ TEST_F(ScanPipeline, AnErrorStatusIsAnAnswer) {
     server.start();  // no routes: every path is 404
     const std::string url = server.url("/missing", kPublicHost);
     scan(url);
-    EXPECT_THAT(recorder_.logs(), Contains("[OK] " + url + " è raggiungibile (Codice 404).\n"));
-    EXPECT_THAT(recorder_.logs(), Contains("[WARN] Scrape fallito con stato HTTP anomalo: 404."));
+    EXPECT_THAT(recorder_.logs, Contains("[OK] " + url + " è raggiungibile (Codice 404).\n"));
+    EXPECT_THAT(recorder_.logs, Contains("[WARN] Scrape fallito con stato HTTP anomalo: 404."));
     // The HEAD request meets the 404 too, so no header is judged.
-    EXPECT_THAT(recorder_.logs(), Contains("[WARN] Recupero HTTP Headers fallito (Timeout Firewall "
-                                           "o Protezione DDoS in corso)."));
+    EXPECT_THAT(recorder_.logs, Contains("[WARN] Recupero HTTP Headers fallito (Timeout Firewall "
+                                         "o Protezione DDoS in corso)."));
     EXPECT_EQ(recorder_.events.back(), "finish 60");
 }
 
@@ -375,14 +331,14 @@ TEST_F(ScanPipeline, RedirectsToRefusedSchemesLeaveTheSiteReachable) {
         server.start();
         const std::string url = server.url("/");
         scan(url);
-        const auto logs = recorder_.logs();
+        const auto logs = recorder_.logs;
         EXPECT_THAT(logs, Contains("[OK] " + url + " è raggiungibile (Codice 302).\n"));
         EXPECT_THAT(logs, Contains("[WARN] Recupero HTTP Headers fallito (Timeout Firewall o "
                                    "Protezione DDoS in corso)."));
         EXPECT_THAT(logs, Contains("[WARN] Scrape fallito con stato HTTP anomalo: 302."));
         EXPECT_THAT(logs, Contains("[WARN] Impossibile confermare la solidità dei redirect "
                                    "(Time-out o Protezione DDoS)."));
-        EXPECT_EQ(recorder_.endings, 1);
+        EXPECT_EQ(recorder_.endings.size(), 1u);
         EXPECT_THAT(recorder_.events.back(), StartsWith("finish "));
     }
 }
@@ -407,7 +363,7 @@ TEST_F(ScanPipeline, ARedirectFromOutsideIntoTheInternalNetworkIsStoppedAndRecor
 
     const std::string url = site.url("/", "site.localhost");
     scan(url);
-    const auto logs = recorder_.logs();
+    const auto logs = recorder_.logs;
     EXPECT_THAT(logs, Contains("[OK] " + url + " è raggiungibile (Codice 302).\n"));
     EXPECT_THAT(logs, Contains("[FATAL] Il redirect conduce a un IP della rete interna (" + admin +
                                "): connessione bloccata. Possibile attacco SSRF massiccio! "
@@ -451,7 +407,7 @@ TEST_F(ScanPipeline, UnreachableTargetEndsWithTheUnreachableReport) {
 TEST_F(ScanPipeline, UnreachableUrlWithSchemeIsProbedAsTyped) {
     const std::string typed = "http://127.0.0.1:" + std::to_string(closed_port()) + "/x";
     scan(typed);
-    EXPECT_THAT(recorder_.logs(), Contains(StartsWith("[SCAN]")).Times(1));
+    EXPECT_THAT(recorder_.logs, Contains(StartsWith("[SCAN]")).Times(1));
     EXPECT_THAT(recorder_.report, HasSubstr("Il target '" + typed + "' non ha risposto"));
     EXPECT_EQ(recorder_.events.back(), "unreachable");
 }
@@ -494,20 +450,20 @@ TEST_F(ScanPipeline, BrokenBlacklistPatternsAreNamedAndSkipped) {
     const std::string host = std::string(40, 'a') + ".localhost";
     configure("{}", R"(["(unclosed", {"pattern": "^(a|a)+$"}, 7, {"pattern": ""}])");
     scan(server.url("/", host));
-    const auto logs = recorder_.logs();
+    const auto logs = recorder_.logs;
     EXPECT_THAT(logs, Contains("[WARN] Voce della Blacklist ignorata ('(unclosed'): non è "
                                "un'espressione regolare valida."));
     EXPECT_THAT(logs, Contains("[WARN] Voce della Blacklist ignorata ('^(a|a)+$'): la ricerca ha "
                                "superato il limite di tempo."));
     EXPECT_THAT(logs, Contains(StartsWith("[WARN] Voce della Blacklist")).Times(2));
-    EXPECT_EQ(recorder_.endings, 1);
+    EXPECT_EQ(recorder_.endings.size(), 1u);
     EXPECT_THAT(recorder_.events.back(), StartsWith("finish "));
 
     // A matching entry after a broken one still stops the scan.
     recorder_ = {};
     configure("{}", R"(["(unclosed", "localhost"])");
     scan(server.url("/", host));
-    EXPECT_THAT(recorder_.logs(), Contains(StartsWith("[WARN] Voce della Blacklist")).Times(1));
+    EXPECT_THAT(recorder_.logs, Contains(StartsWith("[WARN] Voce della Blacklist")).Times(1));
     EXPECT_TRUE(is_blacklist_ending(recorder_.findings));
 }
 
@@ -567,7 +523,7 @@ class OnlineReputationScan : public ScanPipeline {
     std::vector<std::string> reputation_lines() const {
         std::vector<std::string> lines;
         bool in_section = false;
-        for (const std::string& line : recorder_.logs()) {
+        for (const std::string& line : recorder_.logs) {
             if (line.starts_with("[OK] Nessun riscontro negativo")) {
                 in_section = true;
                 continue;
@@ -709,7 +665,7 @@ TEST_F(OnlineReputationScan, AFailingServiceLogsOneWarning) {
     EXPECT_EQ(lines[1],
               "[WARN] Controllo via VirusTotal API non riuscito: chiave rifiutata (HTTP 401)");
     EXPECT_EQ(lines[2], "[INFO] Controllo via URLhaus API: Eseguito");
-    EXPECT_THAT(recorder_.logs(), Not(Contains(kSafeBrowsingExecuted)));
+    EXPECT_THAT(recorder_.logs, Not(Contains(kSafeBrowsingExecuted)));
     EXPECT_THAT(recorder_.findings, Contains(Finding{std::string(kUrlhausFinding), "-100"}));
     EXPECT_THAT(recorder_.findings, Not(Contains(Field(&Finding::name, HasSubstr("VirusTotal")))));
 }
@@ -777,7 +733,7 @@ TEST_F(ScanPipeline, ThreatIntelligenceMatchCostsEverything) {
     const std::string url = server.url("/");
     osint_db_.add_entries(ThreatSet::malicious_urls, {url});
     scan(url);
-    EXPECT_THAT(recorder_.logs(),
+    EXPECT_THAT(recorder_.logs,
                 Contains("[CRITICAL] L'infrastruttura è referenziata nelle BLACKLIST GLOBALI Live "
                          "(URLHaus/PhishTank). Minaccia Attiva."));
     EXPECT_THAT(recorder_.findings, Contains(Finding{"OSINT Threat Intel", "-MAX"}));
@@ -819,7 +775,7 @@ TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
         const TestHttpServer& server = serve(kBarePage);
         osint_db_.add_entries(ThreatSet::piracy_domains, {"localhost"});
         scan(server.url("/", "tracker.localhost"));
-        const auto logs = recorder_.logs();
+        const auto logs = recorder_.logs;
         EXPECT_THAT(logs, Contains(listed_line));
         EXPECT_EQ(logs.back(),
                   "[CRITICAL] Il dominio era in Blacklist Torrent e ha fallito l'ispezione Deep "
@@ -837,7 +793,7 @@ TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
         const TestHttpServer& server = serve(kLegalPage);
         osint_db_.add_entries(ThreatSet::piracy_domains, {"archive.localhost"});
         scan(server.url("/", "archive.localhost"));
-        const auto logs = recorder_.logs();
+        const auto logs = recorder_.logs;
         EXPECT_THAT(logs, Contains(listed_line));
         EXPECT_EQ(logs.back(),
                   "[HEURISTIC] OVERRIDE: Il target è presente in OSINT Piracy. Tuttavia l'AI ha "
@@ -853,7 +809,7 @@ TEST_F(ScanPipeline, NotListedWithoutTheDotBoundary) {
     const TestHttpServer& server = serve(kLegalPage);
     osint_db_.add_entries(ThreatSet::piracy_domains, {"", "racker.localhost"});
     scan(server.url("/", "tracker.localhost"));
-    EXPECT_THAT(recorder_.logs(),
+    EXPECT_THAT(recorder_.logs,
                 Contains("[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep "
                          "Sync)."));
 }
@@ -865,7 +821,7 @@ class RunScan : public ::testing::Test {
     const ScanConfiguration configuration_{Json::object(), Json::array()};
     const OSINTIntelligenceDB osint_db_{Json::object()};
     ScanEnvironment environment_ = bare_environment(configuration_, osint_db_);
-    Recorder recorder_;
+    RecordingScan recorder_;
 };
 
 TEST_F(RunScan, AFailureThatEscapesEndsTheScanWithoutResult) {
@@ -887,7 +843,7 @@ TEST_F(RunScan, AFailureAfterTheEndingAddsNoSecondEnding) {
         throw std::runtime_error("window gone");
     };
     run_scan("127.0.0.1:" + std::to_string(closed_port()), environment_, sink);
-    EXPECT_EQ(recorder_.endings, 1);
+    EXPECT_EQ(recorder_.endings.size(), 1u);
     EXPECT_EQ(recorder_.events.back(),
               "log [WARN] Analisi interrotta da un errore interno: window gone");
 }

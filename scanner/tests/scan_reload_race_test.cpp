@@ -13,6 +13,7 @@
 #include "net/testing/test_http_server.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
+#include "scanner/testing/recording_scan.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -47,11 +48,6 @@ unsigned short closed_port() {
     server.start();
     return server.port();  // closed again once the server is gone
 }
-
-struct Ending {
-    int count = 0;
-    Findings findings;
-};
 
 TEST(ScanReloadRace, ScansSeeWholeDocumentsWhileTheConfigurationIsReplaced) {
     TestHttpServer site;
@@ -91,24 +87,13 @@ TEST(ScanReloadRace, ScansSeeWholeDocumentsWhileTheConfigurationIsReplaced) {
     });
 
     std::mutex endings_lock;
-    std::vector<Ending> endings;
+    std::vector<testing::RecordingScan> endings;
     std::vector<std::thread> workers;
     for (int worker = 0; worker < kWorkers; ++worker) {
         workers.emplace_back([&] {
             for (int scan = 0; scan < kScansPerWorker; ++scan) {
-                Ending ending;
-                ScanSink sink{
-                    .log = [](const std::string&) {},
-                    .set_status = [](const std::string&) {},
-                    .set_progress = [](int) {},
-                    .finish_scan =
-                        [&ending](Points, const Findings& findings, const std::string&) {
-                            ++ending.count;
-                            ending.findings = findings;
-                        },
-                    .report_unreachable = [&ending](const std::string&) { ++ending.count; },
-                    .end_without_result = [&ending] { ++ending.count; }};
-                run_scan(url, environment, sink);
+                testing::RecordingScan ending;
+                run_scan(url, environment, ending.sink());
                 const std::lock_guard guard(endings_lock);
                 endings.push_back(std::move(ending));
             }
@@ -122,8 +107,8 @@ TEST(ScanReloadRace, ScansSeeWholeDocumentsWhileTheConfigurationIsReplaced) {
 
     EXPECT_GT(reloads.load(), kWorkers * kScansPerWorker);
     ASSERT_EQ(endings.size(), static_cast<std::size_t>(kWorkers * kScansPerWorker));
-    for (const Ending& ending : endings) {
-        EXPECT_EQ(ending.count, 1);
+    for (const testing::RecordingScan& ending : endings) {
+        EXPECT_EQ(ending.endings.size(), 1u);
         ASSERT_FALSE(ending.findings.empty());
         if (is_blacklist_ending(ending.findings)) {
             continue;

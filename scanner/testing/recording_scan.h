@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scanner/finding.h"
+#include "scanner/scan_sink.h"
+
+namespace tavrion::scanner::testing {
+
+// What one scan handed its sink: every call in order as one text ("log …",
+// "status …", "progress 90", "finish 75", "unreachable", "end without
+// result"), and what the calls carried.
+struct RecordingScan {
+    std::vector<std::string> events;
+    std::vector<std::string> logs;
+    std::vector<std::string> statuses;
+    // "finish", "unreachable" or "end without result"; a scan has exactly one.
+    std::vector<std::string> endings;
+    Points score = -1;
+    Findings findings;
+    std::string report;
+    bool unreachable = false;
+
+    ScanSink sink() {
+        return {
+            .log =
+                [this](const std::string& message) {
+                    events.push_back("log " + message);
+                    logs.push_back(message);
+                },
+            .set_status =
+                [this](const std::string& text) {
+                    events.push_back("status " + text);
+                    statuses.push_back(text);
+                },
+            .set_progress =
+                [this](int percent) { events.push_back("progress " + std::to_string(percent)); },
+            .finish_scan =
+                [this](Points final_score, const Findings& final_findings,
+                       const std::string& final_report) {
+                    events.push_back("finish " + format_points(final_score));
+                    endings.emplace_back("finish");
+                    score = final_score;
+                    findings = final_findings;
+                    report = final_report;
+                },
+            .report_unreachable =
+                [this](const std::string& text) {
+                    events.emplace_back("unreachable");
+                    endings.emplace_back("unreachable");
+                    report = text;
+                    unreachable = true;
+                },
+            .end_without_result =
+                [this] {
+                    events.emplace_back("end without result");
+                    endings.emplace_back("end without result");
+                },
+        };
+    }
+};
+
+}  // namespace tavrion::scanner::testing
