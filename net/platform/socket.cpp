@@ -1,8 +1,12 @@
 #include "net/platform/socket.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "net/platform/socket_headers.h"
 #include "net/platform/socket_system.h"
 
 namespace tavrion::net::platform {
@@ -14,6 +18,57 @@ using namespace std::string_view_literals;
 
 // A path, a user part, blanks or a NUL.
 constexpr std::string_view characters_no_host_name_holds = "/@ \t\r\n\0"sv;
+
+struct Resolution {
+    std::vector<system::Address> addresses;
+    std::string error;  // the resolver's words when there is no address
+};
+
+Resolution resolve(const std::string& host, unsigned short port, int family) {
+    system::start_sockets();
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int code = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (code != 0) {
+        return {{}, system::resolver_error_text(code)};
+    }
+    Resolution resolution;
+    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        const auto* bytes = reinterpret_cast<const std::byte*>(entry->ai_addr);
+        resolution.addresses.push_back({entry->ai_family,
+                                        entry->ai_socktype,
+                                        entry->ai_protocol,
+                                        {bytes, bytes + entry->ai_addrlen}});
+    }
+    freeaddrinfo(list);
+    return resolution;
+}
+
+// The dotted text of an IPv4 address; empty for any other.
+std::string dotted_ipv4(const system::Address& address) {
+    if (address.family != AF_INET || address.bytes.size() < sizeof(sockaddr_in)) {
+        return {};
+    }
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address.bytes.data());
+    std::array<char, INET_ADDRSTRLEN> text{};
+    return inet_ntop(AF_INET, &ipv4->sin_addr, text.data(), text.size()) == nullptr
+               ? std::string{}
+               : std::string(text.data());
+}
+
+// The bytes of the numeric address of `family` in `text` into `bytes` (room
+// for 16); false when the text is no such address.
+bool parse_address(const std::string& text, int family, std::uint8_t* bytes) {
+    system::start_sockets();
+    return inet_pton(family, text.c_str(), bytes) == 1;
+}
+
+bool is_address_literal(const std::string& text, int family) {
+    std::array<std::uint8_t, sizeof(in6_addr)> bytes{};
+    return parse_address(text, family, bytes.data());
+}
 
 int poll_timeout(milliseconds timeout) {
     return static_cast<int>(std::max<milliseconds::rep>(0, timeout.count()));
@@ -78,7 +133,7 @@ Connection connect_tcp(const std::string& host, unsigned short port, millisecond
     if (!could_name_a_host(host)) {
         return {Socket{}, "not a host name: " + host};
     }
-    const system::Resolution resolution = system::resolve(host, port, false);
+    const Resolution resolution = resolve(host, port, AF_UNSPEC);
     if (resolution.addresses.empty()) {
         return {Socket{}, resolution.error};
     }
@@ -158,11 +213,11 @@ Received receive_once(const Socket& socket, std::size_t max_bytes, milliseconds 
 }
 
 Ipv4Address resolve_ipv4(const std::string& host) {
-    const system::Resolution resolution = system::resolve(host, 0, true);
+    const Resolution resolution = resolve(host, 0, AF_INET);
     if (resolution.addresses.empty()) {
         return {std::nullopt, resolution.error};
     }
-    std::string text = system::dotted_ipv4(resolution.addresses.front());
+    std::string text = dotted_ipv4(resolution.addresses.front());
     if (text.empty()) {
         return {std::nullopt, "no IPv4 address"};
     }
@@ -170,19 +225,19 @@ Ipv4Address resolve_ipv4(const std::string& host) {
 }
 
 bool is_ipv4_literal(const std::string& text) {
-    return system::is_address_literal(text, false);
+    return is_address_literal(text, AF_INET);
 }
 
 bool is_ipv6_literal(const std::string& text) {
-    return system::is_address_literal(text, true);
+    return is_address_literal(text, AF_INET6);
 }
 
 std::optional<IpAddress> numeric_address(const std::string& text) {
     IpAddress address;
-    if (system::parse_address(text, false, address.bytes.data())) {
+    if (parse_address(text, AF_INET, address.bytes.data())) {
         return address;
     }
-    if (system::parse_address(text, true, address.bytes.data())) {
+    if (parse_address(text, AF_INET6, address.bytes.data())) {
         address.family = IpAddress::Family::ipv6;
         return address;
     }
@@ -191,15 +246,18 @@ std::optional<IpAddress> numeric_address(const std::string& text) {
 
 std::optional<IpAddress> address_of(const sockaddr& socket_address) {
     IpAddress address;
-    switch (system::socket_address_bytes(socket_address, address.bytes.data())) {
-        case 4:
-            return address;
-        case 16:
-            address.family = IpAddress::Family::ipv6;
-            return address;
-        default:
-            return std::nullopt;
+    if (socket_address.sa_family == AF_INET) {
+        const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(socket_address);
+        std::memcpy(address.bytes.data(), &ipv4.sin_addr, sizeof ipv4.sin_addr);
+        return address;
     }
+    if (socket_address.sa_family == AF_INET6) {
+        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(socket_address);
+        std::memcpy(address.bytes.data(), &ipv6.sin6_addr, sizeof ipv6.sin6_addr);
+        address.family = IpAddress::Family::ipv6;
+        return address;
+    }
+    return std::nullopt;
 }
 
 bool could_name_a_host(const std::string& text) {

@@ -1,25 +1,20 @@
-#include <arpa/inet.h>
-#include <array>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/tcp.h>
 #endif
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
 
 #include "net/platform/socket.h"
+#include "net/platform/socket_headers.h"
 #include "net/platform/socket_system.h"
 
-// POSIX sockets.
+// POSIX sockets, which need no start-up.
 namespace tavrion::net::platform::system {
 namespace {
 
@@ -70,58 +65,10 @@ bool interrupted(int code) {
     return code == EINTR;
 }
 
-Resolution resolve(const std::string& host, unsigned short port, bool ipv4_only) {
-    addrinfo hints{};
-    hints.ai_family = ipv4_only ? AF_INET : AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const int code = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
-    if (code != 0) {
-        return {{}, code == EAI_SYSTEM ? error_text(errno) : gai_strerror(code)};
-    }
-    Resolution resolution;
-    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-        const auto* bytes = reinterpret_cast<const std::byte*>(entry->ai_addr);
-        resolution.addresses.push_back({entry->ai_family,
-                                        entry->ai_socktype,
-                                        entry->ai_protocol,
-                                        {bytes, bytes + entry->ai_addrlen}});
-    }
-    freeaddrinfo(list);
-    return resolution;
-}
+void start_sockets() {}
 
-std::string dotted_ipv4(const Address& address) {
-    if (address.family != AF_INET || address.bytes.size() < sizeof(sockaddr_in)) {
-        return {};
-    }
-    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address.bytes.data());
-    char text[INET_ADDRSTRLEN] = {};
-    return inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text) == nullptr ? std::string{}
-                                                                             : std::string(text);
-}
-
-bool is_address_literal(const std::string& text, bool ipv6) {
-    std::array<std::uint8_t, sizeof(in6_addr)> bytes{};
-    return parse_address(text, ipv6, bytes.data());
-}
-
-bool parse_address(const std::string& text, bool ipv6, std::uint8_t* bytes) {
-    return inet_pton(ipv6 ? AF_INET6 : AF_INET, text.c_str(), bytes) == 1;
-}
-
-std::size_t socket_address_bytes(const sockaddr& address, std::uint8_t* bytes) {
-    if (address.sa_family == AF_INET) {
-        const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
-        std::memcpy(bytes, &ipv4.sin_addr, sizeof ipv4.sin_addr);
-        return sizeof ipv4.sin_addr;
-    }
-    if (address.sa_family == AF_INET6) {
-        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
-        std::memcpy(bytes, &ipv6.sin6_addr, sizeof ipv6.sin6_addr);
-        return sizeof ipv6.sin6_addr;
-    }
-    return 0;
+std::string resolver_error_text(int code) {
+    return code == EAI_SYSTEM ? error_text(errno) : gai_strerror(code);
 }
 
 void close(std::intptr_t handle) {

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-struct sockaddr;
-
 // The system calls under net/platform/socket.h, one thin file per platform
 // (socket_posix.cpp, socket_windows.cpp); socket.cpp builds the time-outs,
-// loops and error texts on them once for all platforms. Handles are the
-// system's descriptors or SOCKETs; -1 means none.
+// loops, error texts, name resolution and address texts on them once for all
+// platforms. Handles are the system's descriptors or SOCKETs; -1 means none.
 namespace tavrion::net::platform::system {
 
 inline constexpr std::intptr_t no_handle = -1;
@@ -23,6 +21,12 @@ int timed_out_error();
 bool would_block(int code);
 bool interrupted(int code);
 
+// Readies the system's sockets for a first call that opens none, such as the
+// resolver's or the address parser's.
+void start_sockets();
+// The resolver's words for a getaddrinfo failure.
+std::string resolver_error_text(int code);
+
 // One resolved address, as the system's socket address bytes.
 struct Address {
     int family = 0;
@@ -30,20 +34,6 @@ struct Address {
     int protocol = 0;
     std::vector<std::byte> bytes;
 };
-struct Resolution {
-    std::vector<Address> addresses;
-    std::string error;  // the resolver's words when there is no address
-};
-Resolution resolve(const std::string& host, unsigned short port, bool ipv4_only);
-// The dotted text of an IPv4 address; empty for any other.
-std::string dotted_ipv4(const Address& address);
-bool is_address_literal(const std::string& text, bool ipv6);
-// The bytes of the numeric address in `text` (4 for IPv4, 16 for IPv6) into
-// `bytes`; false when the text is no such address.
-bool parse_address(const std::string& text, bool ipv6, std::uint8_t* bytes);
-// The address bytes of an IPv4 or IPv6 socket address into `bytes` (room for
-// 16); their count, or 0 for any other family.
-std::size_t socket_address_bytes(const sockaddr& address, std::uint8_t* bytes);
 
 void close(std::intptr_t handle);
 // A new non-blocking socket for the address, not inherited by child processes.

@@ -6,24 +6,16 @@
 #ifndef NTDDI_VERSION
 #define NTDDI_VERSION 0x0A000003
 #endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <mutex>
 #include <string_view>
-#include <winsock2.h>
-#include <ws2tcpip.h>
-// After winsock2.h, which it builds on.
-#include <mstcpip.h>
 
 #include "net/platform/socket.h"
+#include "net/platform/socket_headers.h"
 #include "net/platform/socket_system.h"
+// After winsock2.h, which it builds on.
+#include <mstcpip.h>
 
 // Winsock 2. Every entry point that can be the first socket call of the
 // process starts Winsock once.
@@ -32,14 +24,6 @@ namespace {
 
 // send and recv take an int length.
 constexpr std::size_t largest_transfer = 1 << 20;
-
-void start_winsock_once() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WSADATA data{};
-        WSAStartup(MAKEWORD(2, 2), &data);
-    });
-}
 
 SOCKET native(std::intptr_t handle) {
     return static_cast<SOCKET>(handle);
@@ -102,61 +86,17 @@ bool interrupted(int code) {
     return code == WSAEINTR;
 }
 
-Resolution resolve(const std::string& host, unsigned short port, bool ipv4_only) {
-    start_winsock_once();
-    addrinfo hints{};
-    hints.ai_family = ipv4_only ? AF_INET : AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const int code = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
-    if (code != 0) {
-        return {{}, error_text(code)};
-    }
-    Resolution resolution;
-    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-        const auto* bytes = reinterpret_cast<const std::byte*>(entry->ai_addr);
-        resolution.addresses.push_back({entry->ai_family,
-                                        entry->ai_socktype,
-                                        entry->ai_protocol,
-                                        {bytes, bytes + entry->ai_addrlen}});
-    }
-    freeaddrinfo(list);
-    return resolution;
+void start_sockets() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WSADATA data{};
+        WSAStartup(MAKEWORD(2, 2), &data);
+    });
 }
 
-std::string dotted_ipv4(const Address& address) {
-    if (address.family != AF_INET || address.bytes.size() < sizeof(sockaddr_in)) {
-        return {};
-    }
-    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address.bytes.data());
-    std::array<char, INET_ADDRSTRLEN> text{};
-    return inet_ntop(AF_INET, &ipv4->sin_addr, text.data(), text.size()) == nullptr
-               ? std::string{}
-               : std::string(text.data());
-}
-
-bool is_address_literal(const std::string& text, bool ipv6) {
-    std::array<std::uint8_t, sizeof(in6_addr)> bytes{};
-    return parse_address(text, ipv6, bytes.data());
-}
-
-bool parse_address(const std::string& text, bool ipv6, std::uint8_t* bytes) {
-    start_winsock_once();
-    return inet_pton(ipv6 ? AF_INET6 : AF_INET, text.c_str(), bytes) == 1;
-}
-
-std::size_t socket_address_bytes(const sockaddr& address, std::uint8_t* bytes) {
-    if (address.sa_family == AF_INET) {
-        const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
-        std::memcpy(bytes, &ipv4.sin_addr, sizeof ipv4.sin_addr);
-        return sizeof ipv4.sin_addr;
-    }
-    if (address.sa_family == AF_INET6) {
-        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
-        std::memcpy(bytes, &ipv6.sin6_addr, sizeof ipv6.sin6_addr);
-        return sizeof ipv6.sin6_addr;
-    }
-    return 0;
+// getaddrinfo's codes are Winsock errors.
+std::string resolver_error_text(int code) {
+    return error_text(code);
 }
 
 void close(std::intptr_t handle) {
@@ -164,7 +104,7 @@ void close(std::intptr_t handle) {
 }
 
 std::intptr_t open_non_blocking(const Address& address) {
-    start_winsock_once();
+    start_sockets();
     return prepare(WSASocketW(address.family, address.type, address.protocol, nullptr, 0,
                               WSA_FLAG_NO_HANDLE_INHERIT));
 }
@@ -199,7 +139,7 @@ long receive_some(std::intptr_t handle, char* bytes, std::size_t size) {
 }
 
 std::intptr_t listen_on_loopback(unsigned short& port) {
-    start_winsock_once();
+    start_sockets();
     const std::intptr_t handle =
         prepare(WSASocketW(AF_INET, SOCK_STREAM, 0, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
     if (handle == no_handle) {
