@@ -476,16 +476,17 @@ void TavrionEnterprisePanel::save_all_settings() {
     report_kept_copy(settings_db_.file_path(), settings);
     report_kept_copy(blacklist_->file(), blacklist);
     if (settings.written && blacklist.written && keys_outcome.all_saved) {
-        options_.present_message(root_, {desktop::MessageKind::information,
-                                         to_qstring(kDeployTitle), to_qstring(kDeployText)});
+        options_.present_message(&root_, {desktop::MessageKind::information,
+                                          to_qstring(kDeployTitle), to_qstring(kDeployText)});
     } else {
         const QStringList lines{
             to_qstring(kNotAllSavedText),
             document_line(settings, settings_db_.file_path(), kSettingsSaved, kSettingsNotSaved),
             document_line(blacklist, blacklist_->file(), kBlacklistSaved, kBlacklistNotSaved),
             keys_line(keys_outcome)};
-        options_.present_message(root_, {desktop::MessageKind::error, to_qstring(kNotAllSavedTitle),
-                                         lines.join(QStringLiteral("\n\n"))});
+        options_.present_message(&root_,
+                                 {desktop::MessageKind::error, to_qstring(kNotAllSavedTitle),
+                                  lines.join(QStringLiteral("\n\n"))});
     }
     show_frame(PageId::dashboard);
 }
@@ -507,7 +508,7 @@ void TavrionEnterprisePanel::add_blacklist_item() {
         case PanelBlacklist::Presence::added_elsewhere:
             // The list did not show it: say why nothing is added.
             refresh_list();
-            options_.present_message(root_,
+            options_.present_message(&root_,
                                      {desktop::MessageKind::warning, to_qstring(kDuplicateTitle),
                                       to_qstring(kAddedElsewhereText)});
             return;
@@ -535,15 +536,15 @@ void TavrionEnterprisePanel::remove_blacklist_item() {
 void TavrionEnterprisePanel::report_kept_copy(const std::filesystem::path& file,
                                               const storage::DocumentUpdate& update) const {
     if (const auto warning = desktop::kept_copy_warning(file, update)) {
-        options_.present_message(root_, *warning);
+        options_.present_message(&root_, *warning);
     }
 }
 
 bool TavrionEnterprisePanel::report_write(const storage::DocumentUpdate& update) const {
     report_kept_copy(blacklist_->file(), update);
     if (!update.written) {
-        options_.present_message(root_, {desktop::MessageKind::error, to_qstring(kWriteFailedTitle),
-                                         to_qstring(update.error)});
+        options_.present_message(&root_, {desktop::MessageKind::error,
+                                          to_qstring(kWriteFailedTitle), to_qstring(update.error)});
     }
     return update.written;
 }

@@ -4,16 +4,16 @@
 
 namespace tavrion::desktop {
 
-void show_modal_message(QWidget& owner, const Message& message) {
+void show_modal_message(QWidget* owner, const Message& message) {
     switch (message.kind) {
         case MessageKind::information:
-            QMessageBox::information(&owner, message.title, message.text);
+            QMessageBox::information(owner, message.title, message.text);
             return;
         case MessageKind::warning:
-            QMessageBox::warning(&owner, message.title, message.text);
+            QMessageBox::warning(owner, message.title, message.text);
             return;
         case MessageKind::error:
-            QMessageBox::critical(&owner, message.title, message.text);
+            QMessageBox::critical(owner, message.title, message.text);
             return;
     }
 }

@@ -18,10 +18,11 @@ struct Message {
 };
 
 // Shows one message box that belongs to `owner` and returns when it is
-// closed. Tests record the messages instead.
-using MessagePresenter = std::function<void(QWidget& owner, const Message& message)>;
+// closed; without an owner (no window is up yet) the box stands alone. Tests
+// record the messages instead.
+using MessagePresenter = std::function<void(QWidget* owner, const Message& message)>;
 
 // A modal information, warning or error box with a single OK button.
-void show_modal_message(QWidget& owner, const Message& message);
+void show_modal_message(QWidget* owner, const Message& message);
 
 }  // namespace tavrion::desktop

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QIcon>
-#include <QMessageBox>
 #include <QWidget>
 
 #include "desktop/qt_text.h"
@@ -14,15 +13,12 @@ QString data_folder_error_text(const std::filesystem::path& folder, const std::s
         .arg(to_qstring(folder), to_qstring(reason));
 }
 
-void show_error_box(const QString& text) {
-    QMessageBox::critical(nullptr, QStringLiteral("Errore"), text);
-}
-
 std::optional<storage::DataPaths> prepare_data_folder(const std::filesystem::path& folder,
-                                                      const ErrorDisplay& show_error) {
+                                                      const MessagePresenter& present_message) {
     const auto outcome = storage::ensure_folder(folder);
     if (!outcome.created) {
-        show_error(data_folder_error_text(folder, outcome.error));
+        present_message(nullptr, {MessageKind::error, QStringLiteral("Errore"),
+                                  data_folder_error_text(folder, outcome.error)});
         return std::nullopt;
     }
     return storage::data_paths_in(folder);

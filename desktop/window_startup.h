@@ -1,12 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include <QString>
 
+#include "desktop/message_presenter.h"
 #include "storage/data_folder.h"
 #include "storage/resource_path.h"
 
@@ -15,18 +15,13 @@ class QWidget;
 // Start-up steps shared by the three window programs.
 namespace tavrion::desktop {
 
-// Shows an error text to the user before the program ends.
-using ErrorDisplay = std::function<void(const QString& text)>;
-
-// The window programs' way: a modal error box.
-void show_error_box(const QString& text);
-
-// Creates the data folder with its parents. When that fails, shows the error
-// text naming the folder and the system's reason and returns nothing: the
-// program then ends with a non-zero status, since it cannot work without it.
+// Creates the data folder with its parents. When that fails, presents an
+// error naming the folder and the system's reason, owned by no window since
+// none is up yet, and returns nothing: the program then ends with a non-zero
+// status, since it cannot work without it.
 std::optional<storage::DataPaths> prepare_data_folder(
     const std::filesystem::path& folder = storage::data_folder(),
-    const ErrorDisplay& show_error = show_error_box);
+    const MessagePresenter& present_message = show_modal_message);
 
 // Uses the icon file for the window; a missing or unusable file leaves the
 // toolkit's default.

@@ -177,8 +177,8 @@ void BlacklistManagerWindow::add_site() {
             return;
         case SiteCheck::already_present:
             refresh_list();
-            present_message_(window_, {MessageKind::warning, QStringLiteral("Attenzione"),
-                                       QStringLiteral("Il sito è già presente.")});
+            present_message_(&window_, {MessageKind::warning, QStringLiteral("Attenzione"),
+                                        QStringLiteral("Il sito è già presente.")});
             return;
         case SiteCheck::new_site:
             break;
@@ -189,7 +189,7 @@ void BlacklistManagerWindow::add_site() {
         return;  // the field keeps the site, to try again
     }
     entry_->clear();
-    present_message_(window_,
+    present_message_(&window_,
                      {MessageKind::information, QStringLiteral("Aggiunto"),
                       QStringLiteral("Dominio %1 aggiunto alla blacklist.").arg(to_qstring(site))});
 }
@@ -197,8 +197,8 @@ void BlacklistManagerWindow::add_site() {
 void BlacklistManagerWindow::remove_site() {
     const QList<QListWidgetItem*> selected = list_->selectedItems();
     if (selected.isEmpty()) {
-        present_message_(window_, {MessageKind::warning, QStringLiteral("Nessuna selezione"),
-                                   QStringLiteral("Seleziona un sito da rimuovere.")});
+        present_message_(&window_, {MessageKind::warning, QStringLiteral("Nessuna selezione"),
+                                    QStringLiteral("Seleziona un sito da rimuovere.")});
         return;
     }
     const QString site = selected.front()->text();
@@ -208,16 +208,16 @@ void BlacklistManagerWindow::remove_site() {
     if (!report_write(update)) {
         return;
     }
-    present_message_(window_, {MessageKind::information, QStringLiteral("Rimosso"),
-                               QStringLiteral("Dominio %1 rimosso dalla blacklist.").arg(site)});
+    present_message_(&window_, {MessageKind::information, QStringLiteral("Rimosso"),
+                                QStringLiteral("Dominio %1 rimosso dalla blacklist.").arg(site)});
 }
 
 bool BlacklistManagerWindow::report_write(const storage::DocumentUpdate& update) {
     if (const auto warning = desktop::kept_copy_warning(editor_.db_file(), update)) {
-        present_message_(window_, *warning);
+        present_message_(&window_, *warning);
     }
     if (!update.written) {
-        present_message_(window_,
+        present_message_(&window_,
                          {MessageKind::error, QStringLiteral("Errore"), to_qstring(update.error)});
     }
     return update.written;

@@ -52,7 +52,7 @@ class PanelOnDataFolder {
     explicit PanelOnDataFolder(const storage::DataPaths& paths)
         : panel_(root_,
                  PanelOptions{paths, program_folder_.path(), store_.access(),
-                              [this](QWidget&, const desktop::Message& message) {
+                              [this](QWidget*, const desktop::Message& message) {
                                   messages.push_back({message.kind, message.title.toStdString(),
                                                       message.text.toStdString()});
                               }}) {

@@ -86,8 +86,8 @@ class PanelTest : public ::testing::Test {
     void open(std::optional<KeyStoreAccess> key_store = std::nullopt) {
         PanelOptions options{paths_, program_folder_.path(),
                              key_store ? std::move(key_store) : access_to(store_),
-                             [this](QWidget& owner, const Message& message) {
-                                 EXPECT_EQ(&owner, &root_);
+                             [this](QWidget* owner, const Message& message) {
+                                 EXPECT_EQ(owner, &root_);
                                  messages_.push_back({message.kind, message.title.toStdString(),
                                                       message.text.toStdString()});
                              }};

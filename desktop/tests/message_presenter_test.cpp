@@ -23,7 +23,7 @@ struct ShownBox {
 
 // Shows the real box and closes it with its OK button once it is up,
 // noting what it looked like.
-ShownBox show_and_close(QWidget& owner, const Message& message) {
+ShownBox show_and_close(QWidget* owner, const Message& message) {
     ShownBox shown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
@@ -54,7 +54,7 @@ TEST(ModalMessage, EachKindIsAModalBoxOfItsOwnerWithOneOkButton) {
     for (const Case& row : cases) {
         SCOPED_TRACE(static_cast<int>(row.kind));
         const ShownBox shown =
-            show_and_close(owner, {row.kind, QStringLiteral("Titolo"), QStringLiteral("Testo è")});
+            show_and_close(&owner, {row.kind, QStringLiteral("Titolo"), QStringLiteral("Testo è")});
         EXPECT_EQ(shown.icon, row.icon);
         EXPECT_EQ(shown.title, QStringLiteral("Titolo"));
         EXPECT_EQ(shown.text, QStringLiteral("Testo è"));
@@ -62,6 +62,17 @@ TEST(ModalMessage, EachKindIsAModalBoxOfItsOwnerWithOneOkButton) {
         EXPECT_EQ(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         EXPECT_TRUE(shown.modal);
     }
+}
+
+// The way a program tells of a fault before its window is up.
+TEST(ModalMessage, WithoutAnOwnerTheBoxStandsAlone) {
+    const ShownBox shown = show_and_close(
+        nullptr, {MessageKind::error, QStringLiteral("Errore"), QStringLiteral("Testo")});
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
+    EXPECT_EQ(shown.title, QStringLiteral("Errore"));
+    EXPECT_EQ(shown.text, QStringLiteral("Testo"));
+    EXPECT_EQ(shown.parent, nullptr);
+    EXPECT_TRUE(shown.modal);
 }
 
 }  // namespace

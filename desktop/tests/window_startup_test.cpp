@@ -50,23 +50,27 @@ TEST(DataFolderStartup, AFolderThatCannotBeMadeShowsTheErrorAndGivesNothing) {
     TemporaryFolder folder;
     storage::testing::write_bytes(folder / "file", "");
     const std::filesystem::path impossible = folder / "file" / "Tavrion";
-    std::vector<QString> shown;
+    std::vector<Message> shown;
 
-    const auto paths =
-        prepare_data_folder(impossible, [&](const QString& text) { shown.push_back(text); });
+    const auto paths = prepare_data_folder(impossible, [&](QWidget* owner, const Message& message) {
+        EXPECT_EQ(owner, nullptr) << "no window is up yet";
+        shown.push_back(message);
+    });
 
     EXPECT_FALSE(paths.has_value());
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown.front().contains(QString::fromStdString(impossible.string())))
-        << shown.front().toStdString();
+    EXPECT_EQ(shown.front().kind, MessageKind::error);
+    EXPECT_EQ(shown.front().title, QStringLiteral("Errore"));
+    EXPECT_TRUE(shown.front().text.contains(QString::fromStdString(impossible.string())))
+        << shown.front().text.toStdString();
 }
 
 TEST(DataFolderStartup, AMissingFolderIsMadeWithItsParentsSilently) {
     TemporaryFolder folder;
     const std::filesystem::path nested = folder / "a" / "b" / "Tavrion";
 
-    const auto paths = prepare_data_folder(nested, [](const QString& text) {
-        ADD_FAILURE() << "error shown: " << text.toStdString();
+    const auto paths = prepare_data_folder(nested, [](QWidget*, const Message& message) {
+        ADD_FAILURE() << "error shown: " << message.text.toStdString();
     });
 
     ASSERT_TRUE(paths.has_value());

@@ -62,8 +62,8 @@ class ManagerWindowTest : public ::testing::Test {
   protected:
     void open_window() {
         window_ = std::make_unique<BlacklistManagerWindow>(
-            db_file, [this](QWidget& owner, const Message& message) {
-                EXPECT_EQ(&owner, &window_->widget());
+            db_file, [this](QWidget* owner, const Message& message) {
+                EXPECT_EQ(owner, &window_->widget());
                 messages.push_back(message);
             });
         window_->show();

@@ -47,7 +47,7 @@ TEST_P(ManagerOnDamagedDocuments, OpensEmptyAndRewritesOnlyWhenTheUserAdds) {
     std::vector<desktop::Message> messages;
     BlacklistManagerWindow window(
         paths.blacklist_file,
-        [&messages](QWidget&, const desktop::Message& message) { messages.push_back(message); });
+        [&messages](QWidget*, const desktop::Message& message) { messages.push_back(message); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget()));
     EXPECT_EQ(listed_rows(window), 0);
@@ -83,7 +83,7 @@ TEST(DocumentFault, ManagerListsABlacklistAboveTheSettingsBoundAndAddsToItWhole)
     std::vector<desktop::Message> messages;
     BlacklistManagerWindow window(
         paths.blacklist_file,
-        [&messages](QWidget&, const desktop::Message& message) { messages.push_back(message); });
+        [&messages](QWidget*, const desktop::Message& message) { messages.push_back(message); });
     const auto entries = static_cast<int>(storage::testing::kLargeBlacklistEntries);
     EXPECT_EQ(listed_rows(window), entries);
 
@@ -98,7 +98,7 @@ TEST(DocumentFault, ManagerListsABlacklistAboveTheSettingsBoundAndAddsToItWhole)
 TEST(DocumentFault, ManagerCreatesNoMissingDocument) {
     TemporaryFolder folder;
     const storage::DataPaths paths = storage::data_paths_in(folder.path());
-    BlacklistManagerWindow window(paths.blacklist_file, [](QWidget&, const desktop::Message&) {});
+    BlacklistManagerWindow window(paths.blacklist_file, [](QWidget*, const desktop::Message&) {});
     EXPECT_EQ(listed_rows(window), 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -379,7 +379,7 @@ void TavrionScannerApp::start_scan() {
     }
     const QString url = url_entry_->text().trimmed();
     if (url.isEmpty()) {
-        options_.present_message(*window_,
+        options_.present_message(window_.get(),
                                  {desktop::MessageKind::warning, kInputErrorTitle, kEmptyUrlText});
         return;
     }
@@ -443,7 +443,7 @@ void TavrionScannerApp::end_without_result() {
 void TavrionScannerApp::reload_config() {
     auto [settings, blacklist] = read_documents(paths_);
     configuration_->replace(std::move(settings), std::move(blacklist));
-    options_.present_message(*window_,
+    options_.present_message(window_.get(),
                              {desktop::MessageKind::information, kReloadTitle, kReloadText});
 }
 

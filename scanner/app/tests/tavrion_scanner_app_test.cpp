@@ -52,7 +52,7 @@ class ScannerWindowTest : public ::testing::Test {
             scanned_urls.push_back(url);
             scan = sink;
         };
-        options.present_message = [this](QWidget&, const desktop::Message& message) {
+        options.present_message = [this](QWidget*, const desktop::Message& message) {
             messages.push_back(message);
         };
         app = std::make_unique<TavrionScannerApp>(storage::data_paths_in(data.path()),
