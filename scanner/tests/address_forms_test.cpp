@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/closed_port.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
@@ -20,6 +21,7 @@ namespace tavrion::scanner {
 namespace {
 
 using net::testing::CertificateRequest;
+using net::testing::closed_port;
 using net::testing::days_ago;
 using net::testing::TemporaryFolder;
 using net::testing::TestCertificateAuthority;
@@ -74,12 +76,6 @@ std::string with_ports(std::string address, unsigned short http, unsigned short 
         }
     }
     return address;
-}
-
-unsigned short closed_port() {
-    TestHttpServer server;
-    server.start();
-    return server.port();
 }
 
 // One plain and one TLS site with the same page, an administrative port that

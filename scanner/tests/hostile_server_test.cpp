@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/closed_port.h"
 #include "net/testing/hostile_case.h"
 #include "net/testing/hostile_servers.h"
 #include "net/testing/test_http_server.h"
@@ -22,6 +23,7 @@ namespace tavrion::scanner {
 namespace {
 
 using namespace std::chrono_literals;
+using net::testing::closed_port;
 using net::testing::HostileCase;
 using net::testing::TestHttpServer;
 using net::testing::TestTcpServer;
@@ -46,12 +48,6 @@ std::string with_length(std::string_view content_type, const std::string& body) 
                "200 OK", "Content-Type: " + std::string(content_type) +
                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n") +
            body;
-}
-
-unsigned short closed_port() {
-    TestHttpServer server;
-    server.start();
-    return server.port();  // closed again once the server is gone
 }
 
 std::string replaced(std::string text, std::string_view placeholder, std::string_view value) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/testing/closed_port.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
@@ -17,6 +18,7 @@
 namespace tavrion::scanner {
 namespace {
 
+using net::testing::closed_port;
 using net::testing::TestHttpServer;
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -40,12 +42,6 @@ constexpr const char* kOverridePrefix =
 constexpr const char* kPiracyAlarm = "**ALLARME PIRATERIA / TORRENT**";
 
 const Finding kPiracyFinding{"Piracy/Torrent Blocklist", "-MAX"};
-
-unsigned short closed_port() {
-    TestHttpServer server;
-    server.start();
-    return server.port();
-}
 
 // Plain-HTTP feeds, a target site, and a scan environment whose TLS test and
 // deep checks meet a closed port and whose pauses return at once.

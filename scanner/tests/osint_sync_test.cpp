@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/testing/closed_port.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
@@ -24,6 +25,7 @@
 namespace tavrion::scanner {
 namespace {
 
+using net::testing::closed_port;
 using net::testing::TemporaryFolder;
 using net::testing::TestCertificateAuthority;
 using net::testing::TestConnection;
@@ -62,12 +64,6 @@ std::string completion(int urls, int phishing, int piracy) {
     return "[OSINT] Deep Sync completato. " + std::to_string(urls) + " malware, " +
            std::to_string(phishing) + " phishing, " + std::to_string(piracy) +
            " nodi pirata/torrent.";
-}
-
-unsigned short closed_port() {
-    TestHttpServer server;
-    server.start();
-    return server.port();
 }
 
 // The five feeds served over HTTPS by one in-process server, trusted through

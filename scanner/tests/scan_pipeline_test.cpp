@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/closed_port.h"
 #include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
@@ -20,6 +21,7 @@
 namespace tavrion::scanner {
 namespace {
 
+using net::testing::closed_port;
 using net::testing::TemporaryFolder;
 using net::testing::TestCertificateAuthority;
 using net::testing::TestHttpServer;
@@ -55,12 +57,6 @@ ScanEnvironment bare_environment(const ScanConfiguration& configuration,
             .tls = {},
             .deep = {},
             .pause = {}};
-}
-
-unsigned short closed_port() {
-    TestHttpServer server;
-    server.start();
-    return server.port();  // closed again once the server is gone
 }
 
 class ScanPipeline : public ::testing::Test {

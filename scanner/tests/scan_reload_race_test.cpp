@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/testing/closed_port.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
@@ -18,6 +19,7 @@
 namespace tavrion::scanner {
 namespace {
 
+using net::testing::closed_port;
 using net::testing::TestHttpServer;
 
 constexpr int kWorkers = 4;
@@ -41,12 +43,6 @@ Json long_blacklist() {
     }
     blacklist.push_back(Json{{"pattern", "127\\.0\\.0\\.1"}});
     return blacklist;
-}
-
-unsigned short closed_port() {
-    TestHttpServer server;
-    server.start();
-    return server.port();  // closed again once the server is gone
 }
 
 TEST(ScanReloadRace, ScansSeeWholeDocumentsWhileTheConfigurationIsReplaced) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/testing/closed_port.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/testing/recording_log.h"
@@ -16,6 +17,7 @@ namespace tavrion::scanner {
 namespace {
 
 using net::testing::CertificateFiles;
+using net::testing::closed_port;
 using net::testing::TemporaryFolder;
 using net::testing::TestCertificateAuthority;
 using net::testing::TestHttpServer;
@@ -143,12 +145,10 @@ TEST(ServerHeaderCheck, ErrorStatusOrNoAnswerTestsNothing) {
         EXPECT_THAT(log.lines, ElementsAre(kHeadFailedLine));
     }
 
-    const unsigned short closed_port = server.port();
-    server.stop();
     ScanTally tally;
     RecordingLog log;
-    check_server_headers("127.0.0.1:" + std::to_string(closed_port) + "/", net::HttpClient(), tally,
-                         log.sink());
+    check_server_headers("127.0.0.1:" + std::to_string(closed_port()) + "/", net::HttpClient(),
+                         tally, log.sink());
     EXPECT_THAT(log.lines, ElementsAre(kHeadFailedLine));
 }
 
