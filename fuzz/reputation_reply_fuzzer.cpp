@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "scanner/reputation/reputation_findings.h"
+#include "scanner/finding_names.h"
 #include "scanner/reputation/safe_browsing_lookup.h"
 #include "scanner/reputation/urlhaus_lookup.h"
 #include "scanner/reputation/virus_total_lookup.h"

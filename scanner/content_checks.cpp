@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "scanner/finding_names.h"
 #include "scanner/url_checks.h"
 #include "text/keyword_automaton.h"
 #include "text/unicode_text.h"
@@ -221,8 +222,9 @@ const std::string kNoLegalEvidence = "Indicatori legali trovati: 0";
 int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSink& log) {
     const int legal_count = static_cast<int>(evidence.legal.count());
     if (legal_count == 0) {
-        tally.add(kNoLegalPenalty,
-                  {"Non-Compliance Legale", impact_of(kNoLegalPenalty), {kNoLegalEvidence}});
+        tally.add(kNoLegalPenalty, {std::string(kFindingNoLegalCompliance),
+                                    impact_of(kNoLegalPenalty),
+                                    {kNoLegalEvidence}});
         log("[WARN] Impossibile trovare documentazione aziendale legale essenziale." +
             penalty_note(kNoLegalPenalty));
     } else {
@@ -231,7 +233,7 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
     }
     if (evidence.scam.any()) {
         tally.add(kScamPenalty,
-                  {"Pattern Phishing/Scam", impact_of(kScamPenalty),
+                  {std::string(kFindingPhishingPattern), impact_of(kScamPenalty),
                    keyword_evidence(hits_in_list_order(evidence.scam, kScamKeywords))});
         log("[CRITICAL] Il sito tenta di far leva su panico, urgenza o soldi facili (Keywords: " +
             keyword_list(hits_in_list_order(evidence.scam, kScamKeywords)) + ")." +
@@ -239,7 +241,7 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
     }
     if (evidence.crypto.any()) {
         tally.add(kCryptoPenalty,
-                  {"Pagamenti Solo Crypto", impact_of(kCryptoPenalty),
+                  {std::string(kFindingCryptoOnlyPayments), impact_of(kCryptoPenalty),
                    keyword_evidence(hits_in_list_order(evidence.crypto, kCryptoKeywords))});
         log("[WARN] Metodi di pagamento opachi. Spinta al saldo via portafogli Blockchain anonime "
             "(Rischio Crypto Scam)." +
@@ -249,7 +251,7 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
                                   evidence.has(kDisplayNoneSpaced))) {
         tally.add(
             kHiddenFramePenalty,
-            {"IFrame/Behavioral Nascosto", impact_of(kHiddenFramePenalty),
+            {std::string(kFindingHiddenFrame), impact_of(kHiddenFramePenalty),
              marker_evidence(evidence, {kIframe, kZeroWidth, kDisplayNone, kDisplayNoneSpaced})});
         log("[CRITICAL] Rilevato Frame HTML invisibile 0x0. Tecnica per fare Drive-by o Drop di "
             "malware silente all'apertura del sito." +
@@ -257,7 +259,7 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
     }
     if (evidence.has(kEvalUnescape) || evidence.has(kEvalAtob)) {
         tally.add(kObfuscatedScriptPenalty,
-                  {"JS Offuscato (Exploit)", impact_of(kObfuscatedScriptPenalty),
+                  {std::string(kFindingObfuscatedScript), impact_of(kObfuscatedScriptPenalty),
                    marker_evidence(evidence, {kEvalUnescape, kEvalAtob})});
         log("[CRITICAL] Codice di rendering web malevolo / Javascript Offuscato base64 o "
             "esadecimale." +
@@ -265,14 +267,14 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
     }
     if (evidence.has(kWasmInstantiate) || evidence.has(kCoinhive) || evidence.has(kMonero)) {
         tally.add(kMinerPenalty,
-                  {"Moduli Browser Sospetti", impact_of(kMinerPenalty),
+                  {std::string(kFindingBrowserMiner), impact_of(kMinerPenalty),
                    marker_evidence(evidence, {kWasmInstantiate, kCoinhive, kMonero})});
         log("[CRITICAL] Componenti d'esecuzione WebAssembly malevoli rinvenuti. Possibile "
             "CPU-jacking e CryptoMining." +
             penalty_note(kMinerPenalty));
     }
     if (evidence.no_click) {
-        tally.add(kNoClickPenalty, {"Evasione Analisi (No-Click)",
+        tally.add(kNoClickPenalty, {std::string(kFindingNoClickEvasion),
                                     impact_of(kNoClickPenalty),
                                     {"Attributo: oncontextmenu o ondragstart=\"return false\""}});
         log("[WARN] Il DOM forza il blocco dell'ispezione tasto-destro e copia. Solitamente "
@@ -282,7 +284,7 @@ int run_html_checks(const PageEvidence& evidence, ScanTally& tally, const LogSin
     const std::vector<std::string> piracy_hits = piracy_hits_of(evidence);
     if (piracy_hits.size() >= 2 || (piracy_hits.size() == 1 && legal_count == 0)) {
         tally.add(kPiracyPenalty,
-                  {"Parole Chiave Pirateria Torrent", kMaxImpact, keyword_evidence(piracy_hits)});
+                  {std::string(kFindingPiracyKeywords), kMaxImpact, keyword_evidence(piracy_hits)});
         log("[FATAL] Rilevate inequivocabili tracce Pirateria (" + keyword_list(piracy_hits) +
             "). Assenza di scudi legali. Rischio infezione/Ransomware estremo.");
     } else if (piracy_hits.size() == 1) {
@@ -323,7 +325,7 @@ void report_error_status(long status, const std::vector<std::string>& found_url_
     }
     const std::string status_evidence = "Stato HTTP: " + std::to_string(status);
     tally.add(kWafPenalty,
-              {"Bot-Protection/WAF Estremo", impact_of(kWafPenalty), {status_evidence}});
+              {std::string(kFindingExtremeWaf), impact_of(kWafPenalty), {status_evidence}});
     log("[WARN] Accesso negato (HTTP " + std::to_string(status) +
         "). Il server usa difese Anti-Bot/Cloudflare per celare il contenuto agli analizzatori di "
         "sicurezza. L'assenza delle regole legali è forzosamente presunta negativa in indagine." +
@@ -335,7 +337,7 @@ void report_error_status(long status, const std::vector<std::string>& found_url_
         }
         evidence.insert(evidence.begin(), status_evidence);
         tally.add(kWafPiracyPenalty,
-                  {"Hiding Pirateria dietro WAF", kMaxImpact, std::move(evidence)});
+                  {std::string(kFindingPiracyBehindWaf), kMaxImpact, std::move(evidence)});
         log("[FATAL] Il sito fonde URL compromessi e Cloudflare WAF estremo per coprirsi. Analisi "
             "bloccata ma il verdetto è indiscutibilmente ISOLARE.");
     }
@@ -386,7 +388,7 @@ void check_page_content(std::string_view content_type, std::string_view body, Sc
     const int legal_count = run_html_checks(evidence, tally, log);
     if (legal_count == 0 && shows_malicious_behaviour(evidence)) {
         tally.add(kZeroTrustPenalty,
-                  {"Correlazione Zero-Trust", kMaxImpact, zero_trust_evidence(evidence)});
+                  {std::string(kFindingZeroTrust), kMaxImpact, zero_trust_evidence(evidence)});
         log("[FATAL] Correlazione SOC scattata: Assenza assoluta di Policy Legali UNITA a trigger "
             "fraudolenti/tecnici. Massima inaffidabilità dimostrata. Risk Score decapitato in "
             "ambiente Enterprise.");

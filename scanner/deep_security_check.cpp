@@ -12,6 +12,7 @@
 #include "net/ipv4_lookup.h"
 #include "net/tcp_probe.h"
 #include "net/url_parts.h"
+#include "scanner/finding_names.h"
 #include "scanner/url_checks.h"
 
 namespace tavrion::scanner {
@@ -41,8 +42,6 @@ constexpr std::array<std::string_view, 10> kKnownRedirectors{
 constexpr std::array<std::string_view, 11> kTrustedCas{
     "Google",     "Microsoft",     "Amazon",  "DigiCert", "Sectigo",  "GlobalSign",
     "Cloudflare", "Let's Encrypt", "GoDaddy", "Entrust",  "IdenTrust"};
-
-constexpr std::string_view kPrivateAddressFinding = "Server-Side Request Forgery / IP Privato";
 
 constexpr int kPrivateAddressPenalty = 100;
 constexpr int kMissingDnsPenalty = 40;
@@ -252,7 +251,7 @@ void DeepSecurityCheck::check_dns_infrastructure() {
     const net::Ipv4Lookup lookup = net::lookup_ipv4(host_);
     if (!lookup.address) {
         penalties_ += kMissingDnsPenalty;
-        findings_.push_back({"Record DNS Mancante/Oscurato",
+        findings_.push_back({std::string(kFindingMissingDns),
                              impact_of(kMissingDnsPenalty),
                              {"Host senza indirizzo IPv4: " + host_}});
         log_(
@@ -265,7 +264,7 @@ void DeepSecurityCheck::check_dns_infrastructure() {
     if (is_private_address(*lookup.address)) {
         penalties_ += kPrivateAddressPenalty;
         findings_.push_back(
-            {std::string(kPrivateAddressFinding), kMaxImpact, {"Indirizzo: " + *lookup.address}});
+            {std::string(kFindingPrivateAddress), kMaxImpact, {"Indirizzo: " + *lookup.address}});
         log_(
             "[FATAL] Il nome utente a dominio risolve un IP di Loopback Aziendale. Possibile "
             "attacco SSRF massiccio!" +
@@ -281,7 +280,7 @@ void DeepSecurityCheck::check_critical_ports() {
         return;
     }
     penalties_ += kExposedPortsPenalty;
-    findings_.push_back({"Porte Amministrative Esposte", impact_of(kExposedPortsPenalty),
+    findings_.push_back({std::string(kFindingExposedAdminPorts), impact_of(kExposedPortsPenalty),
                          port_evidence(open_ports)});
     log_("[FATAL] Esposizione pubblica di porte amministrative " + format_port_list(open_ports) +
          ". Il server è probabilmente una Botnet o Sandbox maleconfigurata." +
@@ -321,7 +320,7 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
         return;
     }
     penalties_ += kCrossOriginPenalty;
-    findings_.push_back({"Cross-Origin Redirect Anomalo",
+    findings_.push_back({std::string(kFindingCrossOriginRedirect),
                          impact_of(kCrossOriginPenalty),
                          {"Host finale: " + final_host}});
     log_("[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " + final_host +
@@ -332,7 +331,7 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
 // went there.
 void DeepSecurityCheck::report_internal_redirect(const std::string& location) {
     penalties_ += kPrivateAddressPenalty;
-    findings_.push_back({std::string(kPrivateAddressFinding), kMaxImpact});
+    findings_.push_back({std::string(kFindingPrivateAddress), kMaxImpact});
     log_("[FATAL] Il redirect conduce a un IP della rete interna (" + location +
          "): connessione bloccata. Possibile attacco SSRF massiccio!" +
          penalty_note(kPrivateAddressPenalty));
@@ -360,7 +359,7 @@ void DeepSecurityCheck::analyze_ssl_lifecycle() {
     log_("[INFO] Certificato SSL emesso " + std::to_string(age_days) + " giorni fa...");
     if (age_days <= kNewCertificateDays && !trusted) {
         penalties_ += kDisposableCertificatePenalty;
-        findings_.push_back({"SSL Usa-e-Getta (Neonato)",
+        findings_.push_back({std::string(kFindingNewbornCertificate),
                              impact_of(kDisposableCertificatePenalty),
                              {"Emittente: " + issuer_text(*probe.certificate),
                               "Emesso " + std::to_string(age_days) + " giorni fa"}});

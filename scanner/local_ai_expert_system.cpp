@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "scanner/reputation/reputation_findings.h"
+#include "scanner/finding_names.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -56,96 +56,96 @@ struct FactorRule {
 };
 
 constexpr FactorRule kFactorRules[] = {
-    {{"Protocollo non sicuro (HTTP)"},
+    {{kFindingInsecureProtocol},
      "",
      kNoEntry,
      "Assenza TLS: I pacchetti viaggiano in chiaro. Facile bersaglio di MITM e Sniffing."},
-    {{"Sospetto DGA (Entropia)"},
+    {{kFindingDga},
      "",
      kNoEntry,
      "Anomalia Lessicale (DGA): L'algoritro neurale rileva che il dominio non è stato generato da "
      "un umano, bensì da una machina (botnet)."},
-    {{"TLD Rischioso"},
+    {{kFindingRiskyTld},
      "",
      kWarning,
      "TLD Sospetto: Questo suffisso di dominio è venduto a pochi centesimi, storicamente preferito "
      "dai truffatori."},
-    {{"Typosquatting Sospetto"},
+    {{kFindingTyposquatting},
      "",
      kNoEntry,
      "Frode Aziendale: Il cluster rileva un probabile attacco di typo-squatting, un truffatore "
      "tenta di rubare la veste grafica di un'azienda blasonata."},
-    {{"Sospetto Malware File", "Archivio Cifrato / Payload"},
+    {{kFindingMalwareFile, kFindingEncryptedArchive},
      "",
      kNoEntry,
      "Payload Offuscato: Il link forza lo sniffing di un pacchetto locale con estensioni di "
      "manipolazione di sistema (.exe, .zip ecc)."},
-    {{"Correlazione Zero-Trust"},
+    {{kFindingZeroTrust},
      "",
      kSkull,
      "[REGOLA ZERO-TRUST IMPLODSA]: Massima criticità! Il sito viola la combo finale aziendale: "
      "spinge l'utente con NLP o crypto truffaldine, celandosi dietro la totale assenza di società "
      "o partiti IVA legittime. Si tratta matematicamente di una FRODE IN CORSO."},
-    {{"Non-Compliance Legale"},
-     "Correlazione Zero-Trust",
+    {{kFindingNoLegalCompliance},
+     kFindingZeroTrust,
      kWarning,
      "Mancanza Compliance Legale / Truffa E-Commerce: Il sito non possiede una documentazione "
      "legale di base (Privacy Policy, P.IVA, Termini). Estremamente indicativo di sito usa-e-getta "
      "o contraffatto."},
-    {{"Pattern Phishing/Scam"},
+    {{kFindingPhishingPattern},
      "",
      kNoEntry,
      "Ingegneria Sociale NLP: L'analisi lessicale ha rilevato parole chiave manipolatorie o "
      "minatoriamente aggressive tipiche del Phishing ('infetto', 'urgente', 'bloccato')."},
-    {{"Pagamenti Solo Crypto"},
+    {{kFindingCryptoOnlyPayments},
      "",
      kWarning,
      "Rischio E-Commerce (Crypto-Only): Il sito forza e spinge il tracciamento dei pagamenti verso "
      "Blockchain anonime o non verificabili. Altissimo rischio di fondi truffa."},
-    {{"IFrame/Behavioral Nascosto", "JS Offuscato (Exploit)"},
+    {{kFindingHiddenFrame, kFindingObfuscatedScript},
      "",
      kNoEntry,
      "Malware Comportamentale (DOM): Durante lo scrape locale, l'IA ha rilevato Javascript "
      "offuscato o iframes di bypass per drive-by download/tracking estremo o furto di sessione."},
-    {{"No Security Headers"},
+    {{kFindingNoSecurityHeaders},
      "",
      kWarning,
      "Sicurezza Rete Debole (HSTS/CSP): Il server non dispone di politiche CSP o protezioni contro "
      "Clickjacking (Headers mancanti)."},
-    {{"Moduli Browser Sospetti"},
+    {{kFindingBrowserMiner},
      "",
      kNoEntry,
      "Iniezioni Miner Wasm: Trovate chiamate alle librerie WebAssembly usate comunemente per "
      "operazioni cripto-mining o evasione anti-debug."},
-    {{"Evasione Analisi (No-Click)"},
+    {{kFindingNoClickEvasion},
      "",
      kWarning,
      "Skimming Evasivo: Trovati tentativi di bloccare l'interazione utente per ostacolare le "
      "ispezioni manuali e il download di sorgenti."},
-    {{"Server Banner Vulnerabile"},
+    {{kFindingVulnerableBanner},
      "",
      kWarning,
      "Indice di Abbandono: Il server diffonde informazioni critiche con software gravemente "
      "obsoleto esposto pubblicamente."},
-    {{"Parole Chiave Pirateria Torrent"},
+    {{kFindingPiracyKeywords},
      "",
      kPirateFlag,
      "[ALLERTA AZIENDALE] Disclaimer Pirateria: I contenuti della pagina offrono esplicitamente "
      "'Seeders/Torrent/Crack', che rappresentano il veicolo principale di infezione tramite "
      "dropper (Ransomware) nell'ecosistema Desktop."},
-    {{"SSL Usa-e-Getta (Neonato)"},
+    {{kFindingNewbornCertificate},
      "",
      kSkull,
      "DEEP SEC (Certificato Sospetto): Il certificato HTTPS del sito è stato emesso da pochissimi "
      "giorni (<14g). Fortissimo campanello d'allarme per campagne Phishing e siti fake "
      "usa-e-getta."},
-    {{"Porte Amministrative Esposte"},
+    {{kFindingExposedAdminPorts},
      "",
      kSkull,
      "DEEP SEC (Botnet/Compromissione): La macchina nasconde porte d'esecuzione remota attive "
      "(SSH/RDP/Telnet). Trattasi quasi certamente di un server compromesso o di dominio "
      "command-and-control."},
-    {{"Cross-Origin Redirect Anomalo"},
+    {{kFindingCrossOriginRedirect},
      "",
      kWarning,
      "DEEP SEC (Cloaking Evasivo): Trovate catene di Drop-Zone. Il link forza a saltare verso "
@@ -168,7 +168,7 @@ constexpr FactorRule kFactorRules[] = {
 };
 
 class FindingNames {
-public:
+  public:
     explicit FindingNames(const Findings& findings) {
         names_.reserve(findings.size());
         for (const Finding& finding : findings) {
@@ -186,7 +186,7 @@ public:
         return named && !contains(rule.superseded_by);
     }
 
-private:
+  private:
     std::vector<std::string_view> names_;
 };
 

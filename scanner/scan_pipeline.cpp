@@ -13,6 +13,7 @@
 #include "net/url_parts.h"
 #include "scanner/blacklist_matcher.h"
 #include "scanner/content_checks.h"
+#include "scanner/finding_names.h"
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/scan_settings.h"
 #include "scanner/server_checks.h"
@@ -34,10 +35,10 @@ constexpr Points kPerfectScore = 100;
 
 // Any of these, next to a piracy listing, confirms it.
 constexpr std::array<std::string_view, 6> kPiracyConfirmations{
-    "Non-Compliance Legale",      "Pattern Phishing/Scam",     "JS Offuscato (Exploit)",
-    "IFrame/Behavioral Nascosto", "SSL Usa-e-Getta (Neonato)", "Parole Chiave Pirateria Torrent"};
+    kFindingNoLegalCompliance, kFindingPhishingPattern,    kFindingObfuscatedScript,
+    kFindingHiddenFrame,       kFindingNewbornCertificate, kFindingPiracyKeywords};
 
-const Finding kBlacklistFinding{"Match Blacklist Interna", kMaxImpact};
+const Finding kBlacklistFinding{std::string(kFindingBlacklistMatch), kMaxImpact};
 
 constexpr std::string_view kBlacklistReport =
     "Il sito è stato esplicitamente inserito nella Blacklist Locale. Scansione interrotta.";
@@ -211,7 +212,7 @@ class Scan {
         const bool listed_url = db.is_malicious_url(address_.url);
         if (listed_url || db.is_malicious_domain(address_.host)) {
             is_in_osint_ = true;
-            tally_.add(kOsintPoints, {"OSINT Threat Intel",
+            tally_.add(kOsintPoints, {std::string(kFindingOsintThreat),
                                       kMaxImpact,
                                       {listed_url ? "Elencato da: feed degli URL malevoli (URLhaus)"
                                                   : "Elencato da: feed dei domini di phishing"}});
@@ -295,8 +296,8 @@ class Scan {
         if (!confirmations.empty()) {
             is_in_piracy_ = true;
             confirmations.insert(confirmations.begin(), "Elencato da: OSINT Torrent Blocklist");
-            tally_.add(kPiracyPoints,
-                       {"Piracy/Torrent Blocklist", kMaxImpact, std::move(confirmations)});
+            tally_.add(kPiracyPoints, {std::string(kFindingPiracyBlocklist), kMaxImpact,
+                                       std::move(confirmations)});
             sink_.log(
                 "[CRITICAL] Il dominio era in Blacklist Torrent e ha fallito l'ispezione Deep "
                 "Content/Security. Verdetto Confermato. (Penalità: -MAX)");

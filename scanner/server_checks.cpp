@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "scanner/finding_names.h"
 #include "scanner/url_checks.h"
 #include "text/unicode_text.h"
 
@@ -53,7 +54,7 @@ void check_server_headers(const std::string& url, const net::HttpClient& http, S
     }
     if (!headers.contains("strict-transport-security") &&
         !headers.contains("content-security-policy")) {
-        tally.add(kNoSecurityHeadersPoints, {"No Security Headers",
+        tally.add(kNoSecurityHeadersPoints, {std::string(kFindingNoSecurityHeaders),
                                              impact_of(kNoSecurityHeadersPoints),
                                              {"Header mancante: strict-transport-security",
                                               "Header mancante: content-security-policy"}});
@@ -65,7 +66,7 @@ void check_server_headers(const std::string& url, const net::HttpClient& http, S
     const std::string banner = server == headers.end() ? std::string() : server->second;
     for (const std::string_view vulnerable : kVulnerableBanners) {
         if (banner.find(vulnerable) != std::string::npos) {
-            tally.add(kVulnerableBannerPoints, {"Server Banner Vulnerabile",
+            tally.add(kVulnerableBannerPoints, {std::string(kFindingVulnerableBanner),
                                                 impact_of(kVulnerableBannerPoints),
                                                 {"Server: " + banner}});
             log("[CRITICAL] Esposto banner di server proxy vulnerabile (" + banner +

@@ -9,6 +9,7 @@
 
 #include "net/idna.h"
 #include "net/url_parts.h"
+#include "scanner/finding_names.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {
@@ -74,7 +75,8 @@ void check_https(std::string_view url, Points penalty, ScanTally& tally, const L
     const std::size_t scheme_end = url.find("://");
     const std::string scheme =
         scheme_end == std::string_view::npos ? "(nessuno)" : std::string(url.substr(0, scheme_end));
-    tally.add(penalty, {"Protocollo non sicuro (HTTP)", impact_of(penalty), {"Schema: " + scheme}});
+    tally.add(penalty,
+              {std::string(kFindingInsecureProtocol), impact_of(penalty), {"Schema: " + scheme}});
     log("[WARN] Protocollo in chiaro. Possibile MITM / furto credenziali." + penalty_note(penalty));
 }
 
@@ -83,8 +85,9 @@ void check_shortener(std::string_view domain, Points penalty, ScanTally& tally,
     if (!is_one_of(domain, kShortenerHosts)) {
         return;
     }
-    tally.add(penalty,
-              {"Shortener URL", impact_of(penalty), {"Shortener: " + std::string(domain)}});
+    tally.add(penalty, {std::string(kFindingShortener),
+                        impact_of(penalty),
+                        {"Shortener: " + std::string(domain)}});
     log("[WARN] Uso di shortener. L'URL nasconde la vera destinazione." + penalty_note(penalty));
 }
 
@@ -94,7 +97,7 @@ void check_length(std::string_view url, Points least, ScanTally& tally, const Lo
         return;
     }
     const Points penalty = long_url_points(length, least);
-    tally.add(penalty, {"URL Eccessivo/Esaustivo",
+    tally.add(penalty, {std::string(kFindingLongUrl),
                         impact_of(penalty),
                         {"Lunghezza: " + std::to_string(length) + " caratteri"}});
     log("[WARN] URL molto lungo/densa (" + std::to_string(length) +
@@ -107,7 +110,7 @@ void check_path_sequences(std::string_view path, ScanTally& tally, const LogSink
         if (!text::contains(path, sequence)) {
             continue;
         }
-        tally.add(kSuspiciousSequencePoints, {"Caratteri sospetti in path",
+        tally.add(kSuspiciousSequencePoints, {std::string(kFindingSuspiciousPath),
                                               impact_of(kSuspiciousSequencePoints),
                                               {"Sequenza: " + std::string(sequence)}});
         log("[WARN] Rilevato carattere/sequenza sospetta (" + std::string(sequence) +
@@ -127,7 +130,7 @@ std::vector<std::string> check_url_threats(const ScannedAddress& address, ScanTa
     }
     if (!found.empty()) {
         tally.add(kUrlThreatPoints,
-                  {"URL Pirateria/Malware Esplicita", kMaxImpact, keyword_evidence(found)});
+                  {std::string(kFindingPiracyInUrl), kMaxImpact, keyword_evidence(found)});
         log("[FATAL] Il nome del dominio o il perscorso URL presentano termini inequivocabili "
             "legati a pirateria o warez (" +
             keyword_list(found) +
@@ -140,7 +143,7 @@ void check_entropy(std::string_view domain, ScanTally& tally, const LogSink& log
     const double entropy = text::shannon_entropy(domain);
     log("[INFO] Valore di Entropia del Dominio (DGA): " + two_decimals(entropy));
     if (entropy > kEntropyLimit) {
-        tally.add(kEntropyPoints, {"Sospetto DGA (Entropia)",
+        tally.add(kEntropyPoints, {std::string(kFindingDga),
                                    impact_of(kEntropyPoints),
                                    {"Entropia: " + two_decimals(entropy)}});
         log("[ALERT] Entropia molto elevata. Possibile algoritmo di generazione dominio malware "
@@ -156,8 +159,9 @@ void check_tld(std::string_view domain, ScanTally& tally, const LogSink& log) {
     if (!is_one_of(tld, kRiskyTlds)) {
         return;
     }
-    tally.add(kRiskyTldPoints,
-              {"TLD Rischioso", impact_of(kRiskyTldPoints), {"TLD: " + std::string(tld)}});
+    tally.add(
+        kRiskyTldPoints,
+        {std::string(kFindingRiskyTld), impact_of(kRiskyTldPoints), {"TLD: " + std::string(tld)}});
     log("[WARN] TLD '" + std::string(tld) + "' ad altissimo tasso di abuso criminale/phishing." +
         penalty_note(kRiskyTldPoints));
 }
@@ -173,7 +177,7 @@ void check_brands(std::string_view domain, ScanTally& tally, const LogSink& log)
         if (!imitates(domain, brand)) {
             continue;
         }
-        tally.add(kTyposquattingPoints, {"Typosquatting Sospetto",
+        tally.add(kTyposquattingPoints, {std::string(kFindingTyposquatting),
                                          impact_of(kTyposquattingPoints),
                                          {"Brand imitato: " + std::string(brand)}});
         log("[CRITICAL] Dominio strutturato per imitare o contenere il brand '" +
@@ -231,13 +235,13 @@ void check_domain_name(std::string_view host, ScanTally& tally, const LogSink& l
 void check_file_extension(std::string_view path, ScanTally& tally, const LogSink& log) {
     const std::string extension = extension_of(path);
     if (is_one_of(std::string_view(extension), kDangerousExtensions)) {
-        tally.add(kDangerousFilePoints, {"Sospetto Malware File",
+        tally.add(kDangerousFilePoints, {std::string(kFindingMalwareFile),
                                          impact_of(kDangerousFilePoints),
                                          {"Estensione: " + extension}});
         log("[CRITICAL] Target richiede il download di un file eseguibile/scriptato (" + extension +
             "). Rischio Malware Elevato." + penalty_note(kDangerousFilePoints));
     } else if (is_one_of(std::string_view(extension), kArchiveExtensions)) {
-        tally.add(kArchivePoints, {"Archivio Cifrato / Payload",
+        tally.add(kArchivePoints, {std::string(kFindingEncryptedArchive),
                                    impact_of(kArchivePoints),
                                    {"Estensione: " + extension}});
         log("[WARN] Target di download è un archivio (" + extension +

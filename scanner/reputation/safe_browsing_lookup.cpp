@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "scanner/reputation/reputation_findings.h"
+#include "scanner/finding_names.h"
 
 namespace tavrion::scanner {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "scanner/reputation/reputation_findings.h"
+#include "scanner/finding_names.h"
 
 namespace tavrion::scanner {
 namespace {

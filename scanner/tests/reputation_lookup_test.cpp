@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "net/testing/hostile_case.h"
+#include "scanner/finding_names.h"
 #include "scanner/reputation/api_key.h"
 #include "scanner/reputation/reputation_cache.h"
-#include "scanner/reputation/reputation_findings.h"
 #include "scanner/reputation/safe_browsing_lookup.h"
 #include "scanner/reputation/urlhaus_lookup.h"
 #include "scanner/reputation/virus_total_lookup.h"

@@ -13,8 +13,8 @@
 #include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
+#include "scanner/finding_names.h"
 #include "scanner/local_ai_expert_system.h"
-#include "scanner/reputation/reputation_findings.h"
 #include "scanner/testing/fake_reputation_services.h"
 #include "scanner/testing/recording_scan.h"
 
