@@ -10,8 +10,8 @@
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
+#include "scanner/scanner_documents.h"
 #include "scanner/testing/recording_scan.h"
-#include "storage/blacklist_document.h"
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
 
@@ -22,21 +22,6 @@ namespace tavrion::manager {
 namespace {
 
 using storage::Json;
-
-struct Documents {
-    Json settings;
-    Json blacklist;
-};
-
-// The settings and blacklist as the scanner reads them at start and on every
-// reload.
-Documents read_like_the_scanner(const storage::DataPaths& paths) {
-    Json settings = storage::load_json(paths.settings_file, Json::object());
-    if (!settings.is_object()) {
-        settings = Json::object();
-    }
-    return {std::move(settings), storage::load_blacklist(paths.blacklist_file)};
-}
 
 TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) {
     storage::testing::TemporaryFolder folder;
@@ -51,7 +36,7 @@ TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) 
     const std::string port = std::to_string(server.port());
     const std::string domain = "blocked.localhost:" + port;
 
-    Documents at_start = read_like_the_scanner(paths);
+    scanner::ScannerDocuments at_start = scanner::read_scanner_documents(paths);
     scanner::ScanConfiguration configuration(std::move(at_start.settings),
                                              std::move(at_start.blacklist));
     BlacklistEditor editor(paths.blacklist_file);
@@ -60,7 +45,7 @@ TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) 
     ASSERT_EQ(editor.check_new_site(site), SiteCheck::new_site);
     ASSERT_TRUE(editor.append_entry(site).written);
 
-    Documents reloaded = read_like_the_scanner(paths);
+    scanner::ScannerDocuments reloaded = scanner::read_scanner_documents(paths);
     configuration.replace(std::move(reloaded.settings), std::move(reloaded.blacklist));
     const scanner::OSINTIntelligenceDB osint_db(Json::object());
     const scanner::ScanEnvironment environment{.configuration = configuration,

@@ -24,9 +24,8 @@
 #include "scanner/app/context_menu.h"
 #include "scanner/app/scanner_style.h"
 #include "scanner/app/weighted_split.h"
+#include "scanner/scanner_documents.h"
 #include "scanner/verdict.h"
-#include "storage/blacklist_document.h"
-#include "storage/json_document.h"
 
 namespace tavrion::scanner::app {
 namespace {
@@ -74,14 +73,6 @@ constexpr int kSummaryPaneWeight = 1;
 
 QString to_qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::pair<Json, Json> read_documents(const storage::DataPaths& paths) {
-    Json settings = storage::load_json(paths.settings_file, Json::object());
-    if (!settings.is_object()) {
-        settings = Json::object();
-    }
-    return {std::move(settings), storage::load_blacklist(paths.blacklist_file)};
 }
 
 // Adds `widget` to `column` with the outer margins it keeps from its
@@ -172,7 +163,7 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
     window_->resize(kWindowSize);
     window_->setMinimumSize(kMinimumWindowSize);
 
-    auto [settings, blacklist] = read_documents(paths_);
+    auto [settings, blacklist] = read_scanner_documents(paths_);
     osint_db_ = std::make_shared<OSINTIntelligenceDB>(
         settings, OsintFeedOptions{.feeds = options_.feeds,
                                    .http = options_.http,
@@ -441,7 +432,7 @@ void TavrionScannerApp::end_without_result() {
 }
 
 void TavrionScannerApp::reload_config() {
-    auto [settings, blacklist] = read_documents(paths_);
+    auto [settings, blacklist] = read_scanner_documents(paths_);
     configuration_->replace(std::move(settings), std::move(blacklist));
     options_.present_message(window_.get(),
                              {desktop::MessageKind::information, kReloadTitle, kReloadText});

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,8 +25,8 @@
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/scan_settings.h"
+#include "scanner/scanner_documents.h"
 #include "scanner/urlhaus_auth_key.h"
-#include "storage/blacklist_document.h"
 #include "storage/core_dumps.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
@@ -74,11 +75,6 @@ class ErrorStream {
     std::mutex lock_;
 };
 
-storage::Json read_document(const std::filesystem::path& path, const storage::Json& empty) {
-    storage::Json document = storage::load_json(path, empty);
-    return document.type() == empty.type() ? document : empty;
-}
-
 scanner::FeedRefresh feed_refresh_for(const ScanCommand& command) {
     if (command.offline) {
         return scanner::FeedRefresh::never;
@@ -117,9 +113,9 @@ int run(const ScanCommand& command) {
     }
 
     const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
-    const storage::Json settings = read_document(paths.settings_file, storage::Json::object());
-    const scanner::ScanConfiguration configuration(settings,
-                                                   storage::load_blacklist(paths.blacklist_file));
+    scanner::ScannerDocuments documents = scanner::read_scanner_documents(paths);
+    const storage::Json& settings = documents.settings;
+    const scanner::ScanConfiguration configuration(settings, std::move(documents.blacklist));
     scanner::OSINTIntelligenceDB osint_db(
         settings, {.feeds = {},
                    .http = {},
