@@ -6,7 +6,7 @@
 #include "fuzz/fuzz_support.h"
 #include "net/idna.h"
 #include "net/url_parts.h"
-#include "scanner/url_checks.h"
+#include "scanner/scanned_address.h"
 
 namespace {
 

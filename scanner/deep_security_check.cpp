@@ -13,7 +13,7 @@
 #include "net/tcp_probe.h"
 #include "net/url_parts.h"
 #include "scanner/finding_names.h"
-#include "scanner/url_checks.h"
+#include "scanner/scanned_address.h"
 
 namespace tavrion::scanner {
 

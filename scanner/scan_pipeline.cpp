@@ -16,6 +16,7 @@
 #include "scanner/finding_names.h"
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/scan_settings.h"
+#include "scanner/scanned_address.h"
 #include "scanner/server_checks.h"
 #include "scanner/url_checks.h"
 

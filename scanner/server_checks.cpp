@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "scanner/finding_names.h"
-#include "scanner/url_checks.h"
+#include "scanner/scanned_address.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {

@@ -5,9 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <utility>
 
-#include "net/idna.h"
 #include "net/url_parts.h"
 #include "scanner/finding_names.h"
 #include "text/unicode_text.h"
@@ -201,21 +199,6 @@ std::string extension_of(std::string_view path) {
 
 }  // namespace
 
-ScannedAddress scanned_address(std::string url) {
-    net::ScannerUrlParts parts = net::split_scanner_url(url);
-    std::string domain = net::with_ascii_host(parts.domain);
-    std::string host = net::host_name(domain);
-    return {std::move(url), std::move(domain), std::move(host), std::move(parts.path)};
-}
-
-unsigned short tls_port_of(std::string_view url, unsigned short default_port) {
-    if (!net::has_scheme(url, "https")) {
-        return default_port;
-    }
-    const std::string location = net::network_location(url);
-    return net::port_number(net::split_authority(location).port).value_or(default_port);
-}
-
 std::vector<std::string> check_static_url(const ScannedAddress& address,
                                           const PenaltySettings& penalties, ScanTally& tally,
                                           const LogSink& log) {
@@ -249,10 +232,6 @@ void check_file_extension(std::string_view path, ScanTally& tally, const LogSink
     } else {
         log("[OK] Nessuna estensione binaria o di scripting isolata nell'URL.");
     }
-}
-
-std::string http_request_url(const std::string& url) {
-    return net::has_scheme(url, "http") || net::has_scheme(url, "https") ? url : "http://" + url;
 }
 
 }  // namespace tavrion::scanner

@@ -10,8 +10,8 @@
 #include "net/testing/closed_port.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
+#include "scanner/scanned_address.h"
 #include "scanner/testing/recording_log.h"
-#include "scanner/url_checks.h"
 
 namespace tavrion::scanner {
 namespace {
