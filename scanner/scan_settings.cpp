@@ -126,10 +126,4 @@ std::string api_key_in_settings(const storage::Json& settings, std::string_view 
     return {};
 }
 
-std::string stored_api_key(const storage::CredentialStore& credentials, std::string_view key_name) {
-    storage::CredentialRead entry = credentials.read(key_name);
-    return entry.status == storage::CredentialStatus::found ? std::move(entry.value)
-                                                            : std::string();
-}
-
 }  // namespace tavrion::scanner

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "scanner/finding.h"
-#include "storage/credential_store.h"
 #include "storage/json_document.h"
 
 // What a scan takes from the settings document.
@@ -46,9 +45,5 @@ std::optional<std::string> read_urlhaus_endpoint(const storage::Json& settings);
 // non-empty string as it is, or a number other than 0 (a key of digits) as
 // its digits; empty when there is none.
 std::string api_key_in_settings(const storage::Json& settings, std::string_view key_name);
-
-// The credential store's non-empty entry for `key_name`; empty when there is
-// none or the store cannot be asked.
-std::string stored_api_key(const storage::CredentialStore& credentials, std::string_view key_name);
 
 }  // namespace tavrion::scanner

@@ -22,7 +22,7 @@
 #include "scanner/osint_intelligence_db.h"
 #include "scanner/reputation/reputation_cache.h"
 #include "scanner/scan_pipeline.h"
-#include "scanner/scan_settings.h"
+#include "scanner/stored_api_key.h"
 #include "scanner/testing/fake_reputation_services.h"
 #include "scanner/testing/recording_scan.h"
 #include "scanner/urlhaus_auth_key.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "scanner/scan_pipeline.h"
-#include "scanner/scan_settings.h"
+#include "scanner/stored_api_key.h"
 
 namespace tavrion::scanner::app {
 namespace {
