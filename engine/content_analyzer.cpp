@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/ascii_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::engine {

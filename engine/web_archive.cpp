@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/ascii_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::engine {

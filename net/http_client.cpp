@@ -10,7 +10,7 @@
 #include "net/platform/socket.h"
 #include "net/trust_store.h"
 #include "net/url_parts.h"
-#include "text/unicode_text.h"
+#include "text/ascii_text.h"
 
 namespace tavrion::net {
 namespace {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "net/idna.h"
+#include "text/ascii_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::net {

@@ -10,6 +10,7 @@
 
 #include "scanner/finding_names.h"
 #include "scanner/scanned_address.h"
+#include "text/ascii_text.h"
 #include "text/keyword_automaton.h"
 #include "text/unicode_text.h"
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "text/ascii_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {

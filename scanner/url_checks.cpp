@@ -8,6 +8,7 @@
 
 #include "net/url_parts.h"
 #include "scanner/finding_names.h"
+#include "text/ascii_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {

@@ -23,16 +23,6 @@ std::string to_lower(std::string_view utf8);
 // stops at a byte that does not belong to a well-formed sequence.
 std::string_view trim_white_space(std::string_view utf8);
 
-// The text without the characters of `blanks` at either end, byte by byte:
-// for protocol texts, such as the blanks and tabs around a header value.
-std::string_view trim_ascii(std::string_view text, std::string_view blanks);
-
-// ASCII-only lower-casing, for protocol texts such as header names.
-std::string to_lower_ascii(std::string_view text);
-
-// Plain substring test, letter case as written.
-bool contains(std::string_view text, std::string_view part);
-
 // Letters, digits and the underscore, in the Unicode sense ("è" is a letter).
 bool is_word_character(char32_t code_point);
 

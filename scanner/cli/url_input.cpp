@@ -3,7 +3,7 @@
 #include <streambuf>
 #include <utility>
 
-#include "text/unicode_text.h"
+#include "text/ascii_text.h"
 
 namespace tavrion::scanner::cli {
 namespace {

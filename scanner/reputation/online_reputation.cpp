@@ -5,7 +5,7 @@
 #include "scanner/reputation/reputation_lookup.h"
 #include "scanner/scan_settings.h"
 #include "storage/credential_store.h"
-#include "text/unicode_text.h"
+#include "text/ascii_text.h"
 
 namespace tavrion::scanner {
 namespace {

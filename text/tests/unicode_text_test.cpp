@@ -3,6 +3,8 @@
 #include <array>
 #include <gtest/gtest.h>
 
+#include "text/ascii_text.h"
+
 namespace tavrion::text {
 namespace {
 
