@@ -28,17 +28,17 @@ std::ptrdiff_t label_separators(std::string_view host) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavrion;
     const std::string_view url = fuzz::as_text(data, size);
-    const net::ScannerUrlParts parts = net::split_scanner_url(url);
+    const net::LocationAndPath parts = net::split_location_and_path(url);
     const scanner::ScannedAddress address = scanner::scanned_address(std::string(url));
     fuzz::require(address.url == url, "the address keeps the URL as it answered");
     fuzz::require(address.path == parts.path, "the path is the split's path");
-    fuzz::require(url.find(parts.domain) != std::string_view::npos,
+    fuzz::require(url.find(parts.location) != std::string_view::npos,
                   "the domain is part of the URL");
     fuzz::require(url.find(parts.path) != std::string_view::npos, "the path is part of the URL");
 
-    const net::Authority written = net::split_authority(parts.domain);
+    const net::Authority written = net::split_authority(parts.location);
     const net::Authority converted = net::split_authority(address.domain);
-    fuzz::require(address.domain == net::with_ascii_host(parts.domain),
+    fuzz::require(address.domain == net::with_ascii_host(parts.location),
                   "the domain is the network location with its host in ASCII");
     fuzz::require(
         converted.user_information == written.user_information && converted.port == written.port,
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A conversion that would move the bounds of the parts leaves the domain
     // as written.
     fuzz::require(converted.host == ascii.value_or(std::string(written.host)) ||
-                      address.domain == parts.domain,
+                      address.domain == parts.location,
                   "the host is the ASCII form when there is one, else as written");
     if (ascii) {
         fuzz::require(fuzz::is_ascii(*ascii), "IDNA gives ASCII");
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "IDNA leaves its own output unchanged");
         }
     }
-    if (fuzz::is_ascii(parts.domain)) {
-        fuzz::require(address.domain == parts.domain, "ASCII names stay as written");
+    if (fuzz::is_ascii(parts.location)) {
+        fuzz::require(address.domain == parts.location, "ASCII names stay as written");
     }
     return 0;
 }

@@ -264,7 +264,7 @@ std::string compose(std::string_view scheme, std::optional<std::string_view> aut
 
 }  // namespace
 
-ScannerUrlParts split_scanner_url(std::string_view url) {
+LocationAndPath split_location_and_path(std::string_view url) {
     GenericUrlParts parts = split(url);
     return {parts.network_location.empty() ? parts.path : parts.network_location, parts.path};
 }

@@ -7,17 +7,18 @@
 // Splitting URLs by the generic syntax (RFC 3986).
 namespace tavrion::net {
 
-// The scanner's split: the network location as written (user information and
-// port included, letter case unchanged), or the path when there is none; and
-// the path without query, fragment and the ";" parameters of its last segment.
-struct ScannerUrlParts {
-    std::string domain;
+// The network location as written (user information and port included,
+// letter case unchanged), or the path when there is none; and the path
+// without query, fragment and the ";" parameters of its last segment. Never
+// fails, not even on an unbalanced bracket.
+struct LocationAndPath {
+    std::string location;
     std::string path;
 };
-ScannerUrlParts split_scanner_url(std::string_view url);
+LocationAndPath split_location_and_path(std::string_view url);
 
-// The engine's split. Fails on a network location with an unbalanced or
-// invalid bracketed IPv6 host.
+// The five parts of the generic syntax. Fails on a network location with an
+// unbalanced or invalid bracketed IPv6 host.
 struct GenericUrlParts {
     std::string scheme;  // lower case; empty when there is none
     std::string network_location;

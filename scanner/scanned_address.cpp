@@ -7,8 +7,8 @@
 namespace tavrion::scanner {
 
 ScannedAddress scanned_address(std::string url) {
-    net::ScannerUrlParts parts = net::split_scanner_url(url);
-    std::string domain = net::with_ascii_host(parts.domain);
+    net::LocationAndPath parts = net::split_location_and_path(url);
+    std::string domain = net::with_ascii_host(parts.location);
     std::string host = net::host_name(domain);
     return {std::move(url), std::move(domain), std::move(host), std::move(parts.path)};
 }

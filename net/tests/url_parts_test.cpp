@@ -74,7 +74,7 @@ TEST(GenericUrlSplit, FollowsTheGenericSyntax) {
     }
 }
 
-TEST(ScannerUrlSplit, TakesTheNetworkLocationAsWrittenOrElseThePath) {
+TEST(LocationAndPathSplit, TakesTheNetworkLocationAsWrittenOrElseThePath) {
     struct Case {
         const char* url;
         const char* domain;
@@ -91,8 +91,8 @@ TEST(ScannerUrlSplit, TakesTheNetworkLocationAsWrittenOrElseThePath) {
              {"http://[::1/x", "[::1", "/x"},
          }) {
         SCOPED_TRACE(row.url);
-        const ScannerUrlParts parts = split_scanner_url(row.url);
-        EXPECT_EQ(parts.domain, row.domain);
+        const LocationAndPath parts = split_location_and_path(row.url);
+        EXPECT_EQ(parts.location, row.domain);
         EXPECT_EQ(parts.path, row.path);
     }
 }
