@@ -1,5 +1,7 @@
 #include "desktop/document_messages.h"
 
+#include "desktop/qt_text.h"
+
 namespace tavrion::desktop {
 
 std::optional<Message> kept_copy_warning(const std::filesystem::path& document,
@@ -10,12 +12,7 @@ std::optional<Message> kept_copy_warning(const std::filesystem::path& document,
     return Message{
         MessageKind::warning, QStringLiteral("Documento conservato"),
         QStringLiteral("Il documento %1 %2: prima di sostituirlo è stato conservato come %3.")
-            .arg(path_text(document), QString::fromStdString(update.problem),
-                 path_text(update.kept_copy))};
-}
-
-QString path_text(const std::filesystem::path& path) {
-    return QString::fromStdU16String(path.u16string());
+            .arg(to_qstring(document), to_qstring(update.problem), to_qstring(update.kept_copy))};
 }
 
 }  // namespace tavrion::desktop

@@ -14,7 +14,4 @@ namespace tavrion::desktop {
 std::optional<Message> kept_copy_warning(const std::filesystem::path& document,
                                          const storage::DocumentUpdate& update);
 
-// A path as the windows show it.
-QString path_text(const std::filesystem::path& path);
-
 }  // namespace tavrion::desktop

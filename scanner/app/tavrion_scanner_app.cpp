@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "desktop/qt_text.h"
 #include "desktop/window_startup.h"
 #include "scanner/app/context_menu.h"
 #include "scanner/app/scanner_style.h"
@@ -29,6 +30,8 @@
 
 namespace tavrion::scanner::app {
 namespace {
+
+using desktop::to_qstring;
 
 const QString kWindowTitle = QStringLiteral("Tavrion Enterprise Scanner Pro");
 constexpr QSize kWindowSize{1000, 700};
@@ -70,10 +73,6 @@ constexpr int kMinimumReportLines = 3;
 constexpr int kSummaryPaneWidth = 300;
 constexpr int kLogPaneWeight = 3;
 constexpr int kSummaryPaneWeight = 1;
-
-QString to_qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Adds `widget` to `column` with the outer margins it keeps from its
 // neighbours and the window's edges.
