@@ -75,9 +75,9 @@ QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
 
 }  // namespace
 
-BlacklistManagerWindow::BlacklistManagerWindow(std::filesystem::path db_file,
+BlacklistManagerWindow::BlacklistManagerWindow(const std::filesystem::path& db_file,
                                                desktop::MessagePresenter present_message)
-    : editor_(std::move(db_file)), present_message_(std::move(present_message)) {
+    : editor_(db_file), present_message_(std::move(present_message)) {
     desktop::set_window_icon(window_);
     window_.setWindowTitle(QStringLiteral("Tavrion Administrator - Gestione Database"));
     window_.resize(kWidth, kHeight);

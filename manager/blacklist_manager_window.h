@@ -19,7 +19,7 @@ namespace tavrion::manager {
 class BlacklistManagerWindow {
   public:
     explicit BlacklistManagerWindow(
-        std::filesystem::path db_file,
+        const std::filesystem::path& db_file,
         desktop::MessagePresenter present_message = desktop::show_modal_message);
     BlacklistManagerWindow(const BlacklistManagerWindow&) = delete;
     BlacklistManagerWindow& operator=(const BlacklistManagerWindow&) = delete;

@@ -13,9 +13,13 @@ std::string format_points(Points points) {
     return text::format_double(points);
 }
 
-std::string impact_of(Points points) { return "-" + format_points(points); }
+std::string impact_of(Points points) {
+    return "-" + format_points(points);
+}
 
-std::string penalty_note(Points points) { return " (Penalità: " + impact_of(points) + ")"; }
+std::string penalty_note(Points points) {
+    return " (Penalità: " + impact_of(points) + ")";
+}
 
 std::string keyword_list(const std::vector<std::string>& keywords) {
     std::string text;

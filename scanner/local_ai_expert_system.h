@@ -9,13 +9,13 @@ namespace tavrion::scanner {
 // The rule-based writer of the verdict report at the end of a full scan: a
 // pure function of its five inputs.
 class LocalAIExpertSystem {
-public:
+  public:
     LocalAIExpertSystem(Points score, Findings findings, std::string domain, bool is_in_osint,
                         bool is_in_piracy);
 
     std::string generate_report() const;
 
-private:
+  private:
     Points score_;
     Findings findings_;
     std::string domain_;

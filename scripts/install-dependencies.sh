@@ -25,6 +25,8 @@ packages=(
   python3 iproute2
   # the Windows compile check (scripts/check-windows-compile.sh)
   g++-mingw-w64-x86-64 libz-mingw-w64-dev
+  # the style check (scripts/check-style.sh)
+  clang-format-14 clang-tidy-14
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and runs every test, the
-# credential-store tests against a private Secret Service; then the same
-# suite under the sanitizers, the core alone, the fuzz targets, the Debian
-# package and the Windows side. Arguments go to the first ctest run.
+# credential-store tests against a private Secret Service; then the style
+# check, the same suite under the sanitizers, the core alone, the fuzz
+# targets, the Debian package and the Windows side. Arguments go to the first
+# ctest run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,10 @@ step "Default build and every test"
 cmake --preset default
 cmake --build --preset default
 scripts/with-secret-service.sh ctest --preset default "$@"
+
+# Formatting and clang-tidy over the default build's compile commands.
+step "Style (clang-format and clang-tidy)"
+scripts/check-style.sh build/default
 
 # Every test, with every memory error, leak and undefined behaviour fatal.
 step "AddressSanitizer and UndefinedBehaviorSanitizer"

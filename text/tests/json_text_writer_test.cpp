@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "text/json_text_writer.h"
+
+#include <gtest/gtest.h>
 
 namespace tavrion::text {
 namespace {
@@ -9,7 +9,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr JsonTextStyle kDocument{kDocumentIndent, "\n"};
 
-std::string document(const Json& value) { return write_json_text(value, kDocument); }
+std::string document(const Json& value) {
+    return write_json_text(value, kDocument);
+}
 
 TEST(JsonTextWriter, WritesTheSettingsExampleByteForByte) {
     Json settings = Json::object();
@@ -69,10 +71,18 @@ TEST(JsonTextWriter, WritesNumbersInTheirShortestForm) {
         const char* written;
     };
     const Case cases[] = {
-        {0.0, "0.0"},       {1.0, "1.0"},       {0.8, "0.8"},
-        {-0.0, "-0.0"},     {12.5, "12.5"},     {0.1 + 0.2, "0.30000000000000004"},
-        {1e20, "1e+20"},    {1e16, "1e+16"},    {1e15, "1000000000000000.0"},
-        {0.0001, "0.0001"}, {1e-05, "1e-05"},   {1.5e-7, "1.5e-07"},
+        {0.0, "0.0"},
+        {1.0, "1.0"},
+        {0.8, "0.8"},
+        {-0.0, "-0.0"},
+        {12.5, "12.5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e20, "1e+20"},
+        {1e16, "1e+16"},
+        {1e15, "1000000000000000.0"},
+        {0.0001, "0.0001"},
+        {1e-05, "1e-05"},
+        {1.5e-7, "1.5e-07"},
         {-2.5e300, "-2.5e+300"},
     };
     for (const auto& c : cases) {
