@@ -201,7 +201,7 @@ void PiracyMatch_Compact(benchmark::State& state) {
 }
 BENCHMARK(PiracyMatch_Compact)->Arg(10)->Arg(10'000)->Arg(1'000'000);
 
-// The full pass: every entry, with its "." put before it, searched in the domain.
+// The full pass: the rule for one entry, tried on every entry.
 void PiracyMatch_Naive(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const PiracySets& sets = piracy_sets(count);
@@ -211,8 +211,7 @@ void PiracyMatch_Naive(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& domain = queries[next];
         for (const std::string& entry : sets.naive) {
-            if (!entry.empty() &&
-                (domain == entry || domain.find("." + entry) != std::string::npos)) {
+            if (tavrion::scanner::piracy_entry_matches(entry, domain)) {
                 ++listed;
                 break;
             }

@@ -9,7 +9,8 @@
 // label: "exam" lists "www.example.com".
 namespace tavrion::scanner {
 
-// The rule for one entry.
+// The rule for one entry: the reference form that the tests and the
+// benchmark compare the look-up below with.
 bool piracy_entry_matches(std::string_view entry, std::string_view domain);
 
 // The rule over every entry of `entries`, without a pass over them: the whole
