@@ -3,8 +3,8 @@
 #include <QMainWindow>
 
 #include "control_panel/tavrion_enterprise_panel.h"
-#include "desktop/window_startup.h"
 #include "storage/core_dumps.h"
+#include "window_support/window_startup.h"
 
 int main(int argc, char** argv) {
     // The key fields hold the API keys.
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     // the program does.
     int toolkit_argc = argc > 0 ? 1 : 0;
     QApplication application(toolkit_argc, argv);
-    const auto paths = tavrion::desktop::prepare_data_folder();
+    const auto paths = tavrion::window_support::prepare_data_folder();
     if (!paths) {
         return 1;
     }

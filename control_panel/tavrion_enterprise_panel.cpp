@@ -16,16 +16,16 @@
 
 #include "control_panel/panel_style.h"
 #include "control_panel/panel_text.h"
-#include "desktop/document_messages.h"
-#include "desktop/qt_text.h"
-#include "desktop/window_startup.h"
 #include "storage/platform.h"
+#include "window_support/document_messages.h"
+#include "window_support/qt_text.h"
+#include "window_support/window_startup.h"
 
 namespace tavrion::control_panel {
 namespace {
 
 namespace style = panel_style;
-using desktop::to_qstring;
+using window_support::to_qstring;
 
 constexpr const char* kWindowTitle = "Tavrion - Enterprise Management Suite";
 constexpr int kWindowWidth = 1100;
@@ -188,7 +188,7 @@ TavrionEnterprisePanel::TavrionEnterprisePanel(QMainWindow& root, PanelOptions o
         key_store_ = access_to(*own_store_);
     }
     root_.setWindowTitle(to_qstring(kWindowTitle));
-    desktop::set_window_icon(root_);
+    window_support::set_window_icon(root_);
     root_.resize(kWindowWidth, kWindowHeight);
     root_.setMinimumSize(kMinimumWidth, kMinimumHeight);
 
@@ -476,7 +476,7 @@ void TavrionEnterprisePanel::save_all_settings() {
     report_kept_copy(settings_db_.file_path(), settings);
     report_kept_copy(blacklist_->file(), blacklist);
     if (settings.written && blacklist.written && keys_outcome.all_saved) {
-        options_.present_message(&root_, {desktop::MessageKind::information,
+        options_.present_message(&root_, {window_support::MessageKind::information,
                                           to_qstring(kDeployTitle), to_qstring(kDeployText)});
     } else {
         const QStringList lines{
@@ -485,7 +485,7 @@ void TavrionEnterprisePanel::save_all_settings() {
             document_line(blacklist, blacklist_->file(), kBlacklistSaved, kBlacklistNotSaved),
             keys_line(keys_outcome)};
         options_.present_message(&root_,
-                                 {desktop::MessageKind::error, to_qstring(kNotAllSavedTitle),
+                                 {window_support::MessageKind::error, to_qstring(kNotAllSavedTitle),
                                   lines.join(QStringLiteral("\n\n"))});
     }
     show_frame(PageId::dashboard);
@@ -508,9 +508,9 @@ void TavrionEnterprisePanel::add_blacklist_item() {
         case PanelBlacklist::Presence::added_elsewhere:
             // The list did not show it: say why nothing is added.
             refresh_list();
-            options_.present_message(&root_,
-                                     {desktop::MessageKind::warning, to_qstring(kDuplicateTitle),
-                                      to_qstring(kAddedElsewhereText)});
+            options_.present_message(
+                &root_, {window_support::MessageKind::warning, to_qstring(kDuplicateTitle),
+                         to_qstring(kAddedElsewhereText)});
             return;
         case PanelBlacklist::Presence::absent:
             break;
@@ -535,7 +535,7 @@ void TavrionEnterprisePanel::remove_blacklist_item() {
 
 void TavrionEnterprisePanel::report_kept_copy(const std::filesystem::path& file,
                                               const storage::DocumentUpdate& update) const {
-    if (const auto warning = desktop::kept_copy_warning(file, update)) {
+    if (const auto warning = window_support::kept_copy_warning(file, update)) {
         options_.present_message(&root_, *warning);
     }
 }
@@ -543,7 +543,7 @@ void TavrionEnterprisePanel::report_kept_copy(const std::filesystem::path& file,
 bool TavrionEnterprisePanel::report_write(const storage::DocumentUpdate& update) const {
     report_kept_copy(blacklist_->file(), update);
     if (!update.written) {
-        options_.present_message(&root_, {desktop::MessageKind::error,
+        options_.present_message(&root_, {window_support::MessageKind::error,
                                           to_qstring(kWriteFailedTitle), to_qstring(update.error)});
     }
     return update.written;

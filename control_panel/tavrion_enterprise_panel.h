@@ -13,9 +13,9 @@
 #include "control_panel/enterprise_json_parser.h"
 #include "control_panel/panel_blacklist.h"
 #include "control_panel/panel_pages.h"
-#include "desktop/message_presenter.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
+#include "window_support/message_presenter.h"
 
 class QComboBox;
 class QFrame;
@@ -34,7 +34,7 @@ struct PanelOptions {
     // The credential store; nothing means the platform's store.
     std::optional<KeyStoreAccess> key_store;
     // Message boxes owned by the window.
-    desktop::MessagePresenter present_message = desktop::show_modal_message;
+    window_support::MessagePresenter present_message = window_support::show_modal_message;
 };
 
 // Options for the real program on the given data folder.

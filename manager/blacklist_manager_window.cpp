@@ -14,16 +14,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desktop/document_messages.h"
-#include "desktop/qt_text.h"
-#include "desktop/window_startup.h"
 #include "manager/blacklist_entry_text.h"
+#include "window_support/document_messages.h"
+#include "window_support/qt_text.h"
+#include "window_support/window_startup.h"
 
 namespace tavrion::manager {
 namespace {
 
-using desktop::MessageKind;
-using desktop::to_qstring;
+using window_support::MessageKind;
+using window_support::to_qstring;
 
 constexpr int kWidth = 450;
 constexpr int kHeight = 380;
@@ -76,9 +76,9 @@ QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
 }  // namespace
 
 BlacklistManagerWindow::BlacklistManagerWindow(const std::filesystem::path& db_file,
-                                               desktop::MessagePresenter present_message)
+                                               window_support::MessagePresenter present_message)
     : editor_(db_file), present_message_(std::move(present_message)) {
-    desktop::set_window_icon(window_);
+    window_support::set_window_icon(window_);
     window_.setWindowTitle(QStringLiteral("Tavrion Administrator - Gestione Database"));
     window_.resize(kWidth, kHeight);
     QPalette palette = window_.palette();
@@ -213,7 +213,7 @@ void BlacklistManagerWindow::remove_site() {
 }
 
 bool BlacklistManagerWindow::report_write(const storage::DocumentUpdate& update) {
-    if (const auto warning = desktop::kept_copy_warning(editor_.db_file(), update)) {
+    if (const auto warning = window_support::kept_copy_warning(editor_.db_file(), update)) {
         present_message_(&window_, *warning);
     }
     if (!update.written) {

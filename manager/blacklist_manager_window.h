@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "desktop/message_presenter.h"
 #include "manager/blacklist_editor.h"
+#include "window_support/message_presenter.h"
 
 class QLineEdit;
 class QListWidget;
@@ -20,7 +20,7 @@ class BlacklistManagerWindow {
   public:
     explicit BlacklistManagerWindow(
         const std::filesystem::path& db_file,
-        desktop::MessagePresenter present_message = desktop::show_modal_message);
+        window_support::MessagePresenter present_message = window_support::show_modal_message);
     BlacklistManagerWindow(const BlacklistManagerWindow&) = delete;
     BlacklistManagerWindow& operator=(const BlacklistManagerWindow&) = delete;
 
@@ -42,7 +42,7 @@ class BlacklistManagerWindow {
     bool report_write(const storage::DocumentUpdate& update);
 
     BlacklistEditor editor_;
-    desktop::MessagePresenter present_message_;
+    window_support::MessagePresenter present_message_;
     QWidget window_;
     QListWidget* list_ = nullptr;
     QLineEdit* entry_ = nullptr;

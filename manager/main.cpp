@@ -2,8 +2,8 @@
 // document that the scanner reads. It takes no arguments.
 #include <QApplication>
 
-#include "desktop/window_startup.h"
 #include "manager/blacklist_manager_window.h"
+#include "window_support/window_startup.h"
 
 int main(int argc, char** argv) {
     // Only the program's own name reaches the toolkit, so no argument, not
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     int toolkit_argc = argc > 0 ? 1 : 0;
     QApplication application(toolkit_argc, argv);
 
-    const auto paths = tavrion::desktop::prepare_data_folder();
+    const auto paths = tavrion::window_support::prepare_data_folder();
     if (!paths) {
         return 1;
     }

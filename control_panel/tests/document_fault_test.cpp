@@ -33,12 +33,12 @@
 namespace tavrion::control_panel {
 namespace {
 
-using desktop::MessageKind;
 using storage::testing::DamagedDocuments;
 using storage::testing::file_holds;
 using storage::testing::read_bytes;
 using storage::testing::TemporaryFolder;
 using storage::testing::write_bytes;
+using window_support::MessageKind;
 
 struct ShownMessage {
     MessageKind kind;
@@ -52,7 +52,7 @@ class PanelOnDataFolder {
     explicit PanelOnDataFolder(const storage::DataPaths& paths)
         : panel_(root_,
                  PanelOptions{paths, program_folder_.path(), store_.access(),
-                              [this](QWidget*, const desktop::Message& message) {
+                              [this](QWidget*, const window_support::Message& message) {
                                   messages.push_back({message.kind, message.title.toStdString(),
                                                       message.text.toStdString()});
                               }}) {

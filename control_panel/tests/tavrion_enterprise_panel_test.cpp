@@ -26,12 +26,12 @@
 namespace tavrion::control_panel {
 namespace {
 
-using desktop::Message;
-using desktop::MessageKind;
 using storage::CredentialStatus;
 using storage::testing::read_bytes;
 using storage::testing::TemporaryFolder;
 using storage::testing::write_bytes;
+using window_support::Message;
+using window_support::MessageKind;
 
 constexpr std::array<const char*, 5> kPageIds{"dashboard", "api_gateway", "ai_scoring", "network",
                                               "blacklist"};

@@ -18,7 +18,7 @@
 
 #include "storage/testing/temporary_folder.h"
 
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 
 bool operator==(const Message& a, const Message& b) {
     return a.kind == b.kind && a.title == b.title && a.text == b.text;
@@ -29,16 +29,16 @@ void PrintTo(const Message& message, std::ostream* out) {
          << message.text.toStdString() << '"';
 }
 
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support
 
 namespace tavrion::manager {
 namespace {
 
-using desktop::Message;
-using desktop::MessageKind;
 using storage::Json;
 using storage::testing::read_bytes;
 using storage::testing::write_bytes;
+using window_support::Message;
+using window_support::MessageKind;
 
 const QString kAdd = QStringLiteral("\u2795 Aggiungi");
 const QString kRemove = QStringLiteral("\U0001F5D1\uFE0F Rimuovi");

@@ -44,10 +44,11 @@ TEST_P(ManagerOnDamagedDocuments, OpensEmptyAndRewritesOnlyWhenTheUserAdds) {
     const storage::DataPaths paths = storage::data_paths_in(folder.path());
     const auto written = storage::testing::write_documents(paths, GetParam());
 
-    std::vector<desktop::Message> messages;
-    BlacklistManagerWindow window(
-        paths.blacklist_file,
-        [&messages](QWidget*, const desktop::Message& message) { messages.push_back(message); });
+    std::vector<window_support::Message> messages;
+    BlacklistManagerWindow window(paths.blacklist_file,
+                                  [&messages](QWidget*, const window_support::Message& message) {
+                                      messages.push_back(message);
+                                  });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget()));
     EXPECT_EQ(listed_rows(window), 0);
@@ -57,8 +58,8 @@ TEST_P(ManagerOnDamagedDocuments, OpensEmptyAndRewritesOnlyWhenTheUserAdds) {
 
     add_site(window, "nuovo.example");
     ASSERT_EQ(messages.size(), 2u);
-    const desktop::Message& kept = messages[0];
-    EXPECT_EQ(kept.kind, desktop::MessageKind::warning);
+    const window_support::Message& kept = messages[0];
+    EXPECT_EQ(kept.kind, window_support::MessageKind::warning);
     EXPECT_EQ(kept.title, QStringLiteral("Documento conservato"));
     const QString marker = QStringLiteral("conservato come ");
     const QString kept_path = kept.text.mid(kept.text.indexOf(marker) + marker.size()).chopped(1);
@@ -80,10 +81,11 @@ TEST(DocumentFault, ManagerListsABlacklistAboveTheSettingsBoundAndAddsToItWhole)
     const storage::DataPaths paths = storage::data_paths_in(folder.path());
     const std::string text = storage::testing::large_blacklist_text();
     storage::testing::write_bytes(paths.blacklist_file, text);
-    std::vector<desktop::Message> messages;
-    BlacklistManagerWindow window(
-        paths.blacklist_file,
-        [&messages](QWidget*, const desktop::Message& message) { messages.push_back(message); });
+    std::vector<window_support::Message> messages;
+    BlacklistManagerWindow window(paths.blacklist_file,
+                                  [&messages](QWidget*, const window_support::Message& message) {
+                                      messages.push_back(message);
+                                  });
     const auto entries = static_cast<int>(storage::testing::kLargeBlacklistEntries);
     EXPECT_EQ(listed_rows(window), entries);
 
@@ -98,7 +100,8 @@ TEST(DocumentFault, ManagerListsABlacklistAboveTheSettingsBoundAndAddsToItWhole)
 TEST(DocumentFault, ManagerCreatesNoMissingDocument) {
     TemporaryFolder folder;
     const storage::DataPaths paths = storage::data_paths_in(folder.path());
-    BlacklistManagerWindow window(paths.blacklist_file, [](QWidget*, const desktop::Message&) {});
+    BlacklistManagerWindow window(paths.blacklist_file,
+                                  [](QWidget*, const window_support::Message&) {});
     EXPECT_EQ(listed_rows(window), 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "desktop/window_startup.h"
 #include "scanner/app/tavrion_scanner_app.h"
 #include "storage/core_dumps.h"
+#include "window_support/window_startup.h"
 
 int main(int /*argc*/, char** argv) {
     // Scans read the reputation services' keys.
@@ -19,7 +19,7 @@ int main(int /*argc*/, char** argv) {
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
 
-    const auto paths = tavrion::desktop::prepare_data_folder();
+    const auto paths = tavrion::window_support::prepare_data_folder();
     if (!paths) {
         return EXIT_FAILURE;
     }

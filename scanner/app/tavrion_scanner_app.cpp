@@ -20,18 +20,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "desktop/qt_text.h"
-#include "desktop/window_startup.h"
 #include "scanner/app/context_menu.h"
 #include "scanner/app/scanner_style.h"
 #include "scanner/app/weighted_split.h"
 #include "scanner/scanner_documents.h"
 #include "scanner/verdict.h"
+#include "window_support/qt_text.h"
+#include "window_support/window_startup.h"
 
 namespace tavrion::scanner::app {
 namespace {
 
-using desktop::to_qstring;
+using window_support::to_qstring;
 
 const QString kWindowTitle = QStringLiteral("Tavrion Enterprise Scanner Pro");
 constexpr QSize kWindowSize{1000, 700};
@@ -157,7 +157,7 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
       window_(std::make_unique<QMainWindow>()),
       handoff_(std::make_shared<UiHandoff>(*window_)) {
     window_->setWindowTitle(kWindowTitle);
-    desktop::set_window_icon(*window_);
+    window_support::set_window_icon(*window_);
     // The background #1E1E2E comes with the style sheet below.
     window_->resize(kWindowSize);
     window_->setMinimumSize(kMinimumWindowSize);
@@ -369,8 +369,8 @@ void TavrionScannerApp::start_scan() {
     }
     const QString url = url_entry_->text().trimmed();
     if (url.isEmpty()) {
-        options_.present_message(window_.get(),
-                                 {desktop::MessageKind::warning, kInputErrorTitle, kEmptyUrlText});
+        options_.present_message(
+            window_.get(), {window_support::MessageKind::warning, kInputErrorTitle, kEmptyUrlText});
         return;
     }
 
@@ -434,7 +434,7 @@ void TavrionScannerApp::reload_config() {
     auto [settings, blacklist] = read_scanner_documents(paths_);
     configuration_->replace(std::move(settings), std::move(blacklist));
     options_.present_message(window_.get(),
-                             {desktop::MessageKind::information, kReloadTitle, kReloadText});
+                             {window_support::MessageKind::information, kReloadTitle, kReloadText});
 }
 
 ScanSink TavrionScannerApp::worker_sink() {

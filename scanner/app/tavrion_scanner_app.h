@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "desktop/message_presenter.h"
 #include "net/http_client.h"
 #include "scanner/app/scan_worker.h"
 #include "scanner/app/ui_handoff.h"
@@ -15,6 +14,7 @@
 #include "scanner/threat_feeds.h"
 #include "scanner/urlhaus_auth_key.h"
 #include "storage/data_folder.h"
+#include "window_support/message_presenter.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,7 +33,7 @@ struct ScannerAppOptions {
     net::HttpClientOptions http;
     // Empty: run_scan on a detached worker thread per scan.
     ScanRunner run_scan;
-    desktop::MessagePresenter present_message = desktop::show_modal_message;
+    window_support::MessagePresenter present_message = window_support::show_modal_message;
     // The feed sync at start-up: where it reads, and the URLhaus Auth-Key it
     // asks for on its own thread. Tests serve their own feeds, or leave the
     // sync out.

@@ -25,7 +25,7 @@ ScannerAppOptions offline_options(int& messages) {
     ScannerAppOptions options;
     options.sync_feeds = false;
     options.run_scan = [](const std::string&, const ScanSink&) {};
-    options.present_message = [&messages](QWidget*, const desktop::Message&) { ++messages; };
+    options.present_message = [&messages](QWidget*, const window_support::Message&) { ++messages; };
     return options;
 }
 

@@ -85,7 +85,7 @@ TEST(ScannerWindowFeedSync, LogsTheSyncWhileTheUserScans) {
     options.run_scan = [&scanned](const std::string& url, const ScanSink&) {
         scanned.push_back(url);
     };
-    options.present_message = [](QWidget*, const desktop::Message&) {};
+    options.present_message = [](QWidget*, const window_support::Message&) {};
     TavrionScannerApp app(storage::data_paths_in(data.path()), std::move(options));
     auto& log = *app.window().findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
     const auto log_shows = [&log](const char* line) {
@@ -153,7 +153,7 @@ TEST(ScannerWindowFeedSync, AScanFindsACachedEntryBeforeAnyDownloadEnds) {
     ASSERT_EQ(cache.write("urlhaus_malware_urls",
                           {options.feeds.malware_urls.location, {}, fetched_at, listed + "\n"}),
               "");
-    options.present_message = [](QWidget*, const desktop::Message&) {};
+    options.present_message = [](QWidget*, const window_support::Message&) {};
     TavrionScannerApp app(storage::data_paths_in(data.path()), std::move(options));
     auto& log = *app.window().findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
     const auto log_shows = [&log](const char* line) {

@@ -52,7 +52,7 @@ class ScannerWindowTest : public ::testing::Test {
             scanned_urls.push_back(url);
             scan = sink;
         };
-        options.present_message = [this](QWidget*, const desktop::Message& message) {
+        options.present_message = [this](QWidget*, const window_support::Message& message) {
             messages.push_back(message);
         };
         app = std::make_unique<TavrionScannerApp>(storage::data_paths_in(data.path()),
@@ -94,7 +94,7 @@ class ScannerWindowTest : public ::testing::Test {
     TemporaryFolder data;
     std::vector<std::string> scanned_urls;
     ScanSink scan;
-    std::vector<desktop::Message> messages;
+    std::vector<window_support::Message> messages;
     std::unique_ptr<TavrionScannerApp> app;
 };
 
@@ -225,7 +225,7 @@ TEST_F(ScannerWindowTest, BlankUrlWarnsAndKeepsThePreviousResult) {
         start(blank);
 
         ASSERT_EQ(messages.size(), 1U);
-        EXPECT_EQ(messages[0].kind, desktop::MessageKind::warning);
+        EXPECT_EQ(messages[0].kind, window_support::MessageKind::warning);
         EXPECT_EQ(messages[0].title, QStringLiteral("Errore Input"));
         EXPECT_EQ(messages[0].text, QStringLiteral("L'URL non può essere vuoto."));
         EXPECT_EQ(scanned_urls.size(), 1U);
@@ -460,8 +460,8 @@ TEST_F(ScannerWindowTest, ReloadReplacesBothDocumentsAndConfirms) {
     EXPECT_EQ(*app->configuration().blacklist(), Json::array());
 
     ASSERT_EQ(messages.size(), 3U);
-    for (const desktop::Message& message : messages) {
-        EXPECT_EQ(message.kind, desktop::MessageKind::information);
+    for (const window_support::Message& message : messages) {
+        EXPECT_EQ(message.kind, window_support::MessageKind::information);
         EXPECT_EQ(message.title, QStringLiteral("Configurazione"));
         EXPECT_EQ(message.text,
                   QStringLiteral("Configurazione rigenerata con successo e Blacklist aggiornata."));

@@ -1,4 +1,4 @@
-#include "desktop/message_presenter.h"
+#include "window_support/message_presenter.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 namespace {
 
 struct ShownBox {
@@ -76,4 +76,4 @@ TEST(ModalMessage, WithoutAnOwnerTheBoxStandsAlone) {
 }
 
 }  // namespace
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support

@@ -1,8 +1,8 @@
-#include "desktop/message_presenter.h"
+#include "window_support/message_presenter.h"
 
 #include <QMessageBox>
 
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 
 void show_modal_message(QWidget* owner, const Message& message) {
     switch (message.kind) {
@@ -18,4 +18,4 @@ void show_modal_message(QWidget* owner, const Message& message) {
     }
 }
 
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support

@@ -1,8 +1,8 @@
-#include "desktop/document_messages.h"
+#include "window_support/document_messages.h"
 
-#include "desktop/qt_text.h"
+#include "window_support/qt_text.h"
 
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 
 std::optional<Message> kept_copy_warning(const std::filesystem::path& document,
                                          const storage::DocumentUpdate& update) {
@@ -15,4 +15,4 @@ std::optional<Message> kept_copy_warning(const std::filesystem::path& document,
             .arg(to_qstring(document), to_qstring(update.problem), to_qstring(update.kept_copy))};
 }
 
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support

@@ -1,12 +1,12 @@
-#include "desktop/window_startup.h"
+#include "window_support/window_startup.h"
 
 #include <QFile>
 #include <QIcon>
 #include <QWidget>
 
-#include "desktop/qt_text.h"
+#include "window_support/qt_text.h"
 
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 
 QString data_folder_error_text(const std::filesystem::path& folder, const std::string& reason) {
     return QStringLiteral("Impossibile creare la cartella dei dati %1: %2")
@@ -37,4 +37,4 @@ void set_window_icon(QWidget& window, const std::filesystem::path& icon_file) {
     }
 }
 
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support

@@ -8,7 +8,7 @@
 
 // The one way the window programs turn the core's texts and paths into what
 // their widgets show. The core speaks UTF-8 throughout.
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 
 inline QString to_qstring(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -28,4 +28,4 @@ QString to_qstring(const Path& path) {
     }
 }
 
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support

@@ -1,4 +1,4 @@
-#include "desktop/window_startup.h"
+#include "window_support/window_startup.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -9,7 +9,7 @@
 
 #include "storage/testing/temporary_folder.h"
 
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 namespace {
 
 using storage::testing::TemporaryFolder;
@@ -79,4 +79,4 @@ TEST(DataFolderStartup, AMissingFolderIsMadeWithItsParentsSilently) {
 }
 
 }  // namespace
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support

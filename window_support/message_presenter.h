@@ -7,7 +7,7 @@
 class QWidget;
 
 // The message boxes of the window programs, behind one seam.
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 
 enum class MessageKind { information, warning, error };
 
@@ -25,4 +25,4 @@ using MessagePresenter = std::function<void(QWidget* owner, const Message& messa
 // A modal information, warning or error box with a single OK button.
 void show_modal_message(QWidget* owner, const Message& message);
 
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support

@@ -6,14 +6,14 @@
 
 #include <QString>
 
-#include "desktop/message_presenter.h"
 #include "storage/data_folder.h"
 #include "storage/resource_path.h"
+#include "window_support/message_presenter.h"
 
 class QWidget;
 
 // Start-up steps shared by the three window programs.
-namespace tavrion::desktop {
+namespace tavrion::window_support {
 
 // Creates the data folder with its parents. When that fails, presents an
 // error naming the folder and the system's reason, owned by no window since
@@ -31,4 +31,4 @@ void set_window_icon(QWidget& window, const std::filesystem::path& icon_file =
 // The text of the error box shown when the data folder cannot be created.
 QString data_folder_error_text(const std::filesystem::path& folder, const std::string& reason);
 
-}  // namespace tavrion::desktop
+}  // namespace tavrion::window_support
