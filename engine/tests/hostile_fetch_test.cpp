@@ -9,6 +9,7 @@
 
 #include "engine/content_analyzer.h"
 #include "engine/redirect_analyzer.h"
+#include "net/testing/curl_words.h"
 #include "net/testing/hostile_case.h"
 #include "net/testing/hostile_servers.h"
 #include "net/testing/test_tcp_server.h"
@@ -17,6 +18,7 @@ namespace tavrion::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using net::testing::curl_words;
 using net::testing::HostileCase;
 using net::testing::TestTcpServer;
 
@@ -65,15 +67,16 @@ std::string target_of(const TestTcpServer& server, const std::string& scheme) {
 }
 
 std::vector<RedirectRow> redirect_rows() {
+    const std::string timed_out = curl_words(CURLE_OPERATION_TIMEDOUT);
     return {
         {{"Silent", "accepts and never answers", net::testing::stall_after_request({}), "http",
           kWaitBound},
-         "Timeout was reached: no data received for 5000 milliseconds"},
+         timed_out + ": no data received for 5000 milliseconds"},
         {{"TrickledStatusLine", "trickles the status line, a byte every 2 s",
           net::testing::trickle_after_request({}, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
                                               2s),
           "http", kFetchBound},
-         "Timeout was reached: Operation timed out after 60"},
+         timed_out + ": "},
         {{"RedirectLoop", "endless redirect loop", net::testing::redirect_every_request("/again"),
           "http", kFetchBound},
          "Exceeded 10 redirects for url: "},
@@ -82,7 +85,7 @@ std::vector<RedirectRow> redirect_rows() {
          "No connection adapters were found for 'file:///etc/passwd'"},
         {{"TlsGarbage", "TLS server sends garbage", net::testing::garbage_after_request(4096),
           "https", kWaitBound},
-         "SSL connect error"},
+         curl_words(CURLE_SSL_CONNECT_ERROR)},
         {{"EndlessBody", "endless body, headers only",
           net::testing::stream_after_request(kHtmlHead, kFiller), "http", kWaitBound},
          ""},

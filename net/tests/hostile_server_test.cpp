@@ -2,6 +2,7 @@
 // ends within the bound its time-outs document, with the client's own words,
 // and keeps its memory far below what the server announces or sends.
 #include <cstdint>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "net/http_client.h"
 #include "net/tcp_probe.h"
+#include "net/testing/curl_words.h"
 #include "net/testing/hostile_case.h"
 #include "net/testing/hostile_servers.h"
 #include "net/tls_probe.h"
@@ -17,7 +19,13 @@ namespace tavrion::net {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::AllOf;
+using testing::curl_words;
+using ::testing::HasSubstr;
 using testing::HostileCase;
+using ::testing::Matcher;
+using ::testing::Not;
+using ::testing::StartsWith;
 using testing::TestTcpServer;
 
 constexpr std::uint64_t kTwoGigabytes = std::uint64_t{2} << 30;
@@ -59,34 +67,39 @@ struct FailureCase {
     std::string name;  // of the test row
     std::string description;
     testing::ConnectionHandler server;
-    HttpRequest request;          // its url is filled in with the server's
-    std::string scheme = "http";  // of the request
-    std::string error_start;      // the client's words
+    HttpRequest request;                // its url is filled in with the server's
+    std::string scheme = "http";        // of the request
+    Matcher<const std::string&> error;  // the client's words
     std::chrono::milliseconds bound;
 };
 
 std::vector<FailureCase> failure_cases() {
+    const std::string timed_out = curl_words(CURLE_OPERATION_TIMEDOUT);
+    const std::string waited_in_vain = timed_out + ": no data received for 1000 milliseconds";
+    // libcurl's own reason: the deadline ended it, not the per-wait time-out.
+    const Matcher<const std::string&> deadline_passed =
+        AllOf(StartsWith(timed_out + ": "), Not(HasSubstr("no data received")));
     return {
         {"Silent",
          "accepts and never answers",
          testing::stall_after_request({}),
          {.connect_timeout = 5s, .wait_timeout = 1s, .deadline = 60s},
          "http",
-         "Timeout was reached: no data received for 1000 milliseconds",
+         StartsWith(waited_in_vain),
          1s},
         {"TrickledStatusLine",
          "trickles the status line, a byte every 2 s",
          testing::trickle_after_request({}, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 2s),
          {.wait_timeout = 3s},
          "http",
-         "Timeout was reached: Operation timed out after",
+         deadline_passed,
          12s},
         {"TrickledBody",
          "trickles the body, a byte every 2 s",
          testing::trickle_after_request(kHtmlHead, std::string(100, 'x'), 2s),
          {.wait_timeout = 3s, .body = BodyMode::whole, .body_cap = kBodyCap},
          "http",
-         "Timeout was reached: Operation timed out after",
+         deadline_passed,
          12s},
         {"AnnouncesTwoGigabytesThenStops",
          "announces 2 GB, then stops",
@@ -94,21 +107,21 @@ std::vector<FailureCase> failure_cases() {
                                       kFiller),
          {.wait_timeout = 1s, .body = BodyMode::whole, .body_cap = kBodyCap},
          "http",
-         "Timeout was reached: no data received for 1000 milliseconds",
+         StartsWith(waited_in_vain),
          1s},
         {"HttpGarbage",
          "HTTP server sends garbage",
          testing::garbage_after_request(4096),
          {.connect_timeout = 5s},
          "http",
-         "Unsupported protocol: Received HTTP/0.9 when not allowed",
+         StartsWith(curl_words(CURLE_UNSUPPORTED_PROTOCOL) + ": "),
          5s},
         {"TlsGarbage",
          "TLS server sends garbage",
          testing::garbage_after_request(4096),
          {.connect_timeout = 5s},
          "https",
-         "SSL connect error",
+         StartsWith(curl_words(CURLE_SSL_CONNECT_ERROR)),
          5s},
         // The connect time-out covers the TLS handshake.
         {"TlsRecordHeaderOnly",
@@ -116,7 +129,7 @@ std::vector<FailureCase> failure_cases() {
          testing::stall_after_request(testing::largest_tls_record_header()),
          {.connect_timeout = 1s},
          "https",
-         "Timeout was reached",
+         StartsWith(timed_out),
          1s},
     };
 }
@@ -138,7 +151,7 @@ TEST_P(StallingServer, EndsWithinItsTimeOut) {
     const HttpResult result = HttpClient().perform(request);
     measured.finish();
     EXPECT_FALSE(result.answered());
-    EXPECT_TRUE(result.error.starts_with(row.error_start)) << result.error;
+    EXPECT_THAT(result.error, row.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileHttpServer, StallingServer, ::testing::ValuesIn(failure_cases()),
@@ -199,8 +212,7 @@ TEST(HostileHttpServer, EndlessHeadersFail) {
     const HttpResult result = HttpClient().perform({.url = url_of(server), .wait_timeout = 5s});
     measured.finish();
     EXPECT_FALSE(result.answered());
-    EXPECT_TRUE(result.error.starts_with("Failure when receiving data from the peer"))
-        << result.error;
+    EXPECT_TRUE(result.error.starts_with(curl_words(CURLE_RECV_ERROR))) << result.error;
 }
 
 TEST(HostileHttpServer, EndlessRedirectLoopStopsAtTheLimit) {

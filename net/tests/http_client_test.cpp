@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/testing/curl_words.h"
 #include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
@@ -16,6 +17,7 @@ namespace tavrion::net {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::curl_words;
 using testing::TemporaryFolder;
 using testing::TestCertificateAuthority;
 using testing::TestConnection;
@@ -217,7 +219,8 @@ TEST_F(HttpClientTest, PerWaitTimeOutEndsASilentRequest) {
     const HttpResult result =
         client_.perform({.url = http_.url("/silent"), .wait_timeout = 300ms, .deadline = 60s});
     EXPECT_FALSE(result.answered());
-    EXPECT_EQ(result.error, "Timeout was reached: no data received for 300 milliseconds");
+    EXPECT_EQ(result.error,
+              curl_words(CURLE_OPERATION_TIMEDOUT) + ": no data received for 300 milliseconds");
 }
 
 TEST_F(HttpClientTest, DeadlineEndsATricklingRequest) {
@@ -228,8 +231,10 @@ TEST_F(HttpClientTest, DeadlineEndsATricklingRequest) {
                                                .body = BodyMode::whole,
                                                .body_cap = 1'000'000});
     EXPECT_FALSE(result.answered());
-    EXPECT_TRUE(result.error.starts_with("Timeout was reached: Operation timed out after"))
+    // libcurl's own reason, not the per-wait time-out's words.
+    EXPECT_TRUE(result.error.starts_with(curl_words(CURLE_OPERATION_TIMEDOUT) + ": "))
         << result.error;
+    EXPECT_EQ(result.error.find("no data received"), std::string::npos) << result.error;
 }
 
 TEST_F(HttpClientTest, KeepsTheBodyThatArrivedWhenTheDeadlineEndsItIfAsked) {
@@ -429,21 +434,22 @@ TEST_F(HttpClientTest, FailuresCarryLibcurlsWords) {
         std::string url;
         std::string error_start;
     };
+    const std::string malformed = curl_words(CURLE_URL_MALFORMAT);
     for (const Case& row : std::vector<Case>{
+             // libcurl's reason follows: the certificate it could not verify.
              {&trusting_only_the_system, https_.url("/status/200"),
-              "SSL peer certificate or SSH remote key was not OK: SSL certificate problem: "
-              "unable to get local issuer certificate"},
-             {&client_, https_.url("/status/200", "127.0.0.2"), "Couldn't connect to server"},
-             {&client_, "ftp://127.0.0.1/", "Unsupported protocol"},
-             {&client_, "http://exa mple.com/", "URL using bad/illegal format or missing URL"},
+              curl_words(CURLE_PEER_FAILED_VERIFICATION) + ": "},
+             {&client_, https_.url("/status/200", "127.0.0.2"), curl_words(CURLE_COULDNT_CONNECT)},
+             {&client_, "ftp://127.0.0.1/", curl_words(CURLE_UNSUPPORTED_PROTOCOL)},
+             {&client_, "http://exa mple.com/", malformed},
              // No guessed scheme: these must not become http requests.
              {&client_, "localhost/status/200",
-              "URL using bad/illegal format or missing URL: Bad scheme"},
+              malformed + ": " + curl_url_strerror(CURLUE_BAD_SCHEME)},
              {&client_, "localhost:" + std::to_string(http_.port()) + "/status/200",
-              "URL using bad/illegal format or missing URL: Unsupported URL scheme"},
+              malformed + ": " + curl_url_strerror(CURLUE_UNSUPPORTED_SCHEME)},
              // Never the address cut at the NUL.
              {&client_, http_.url("/status/200") + std::string(1, '\0') + "/elsewhere",
-              "URL using bad/illegal format or missing URL: holds a NUL character"},
+              malformed + ": holds a NUL character"},
          }) {
         SCOPED_TRACE(row.url);
         const HttpResult result = row.client->perform({.url = row.url});

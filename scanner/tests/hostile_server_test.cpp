@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/testing/closed_port.h"
+#include "net/testing/curl_words.h"
 #include "net/testing/hostile_case.h"
 #include "net/testing/hostile_servers.h"
 #include "net/testing/test_http_server.h"
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using net::testing::closed_port;
+using net::testing::curl_words;
 using net::testing::HostileCase;
 using net::testing::TestHttpServer;
 using net::testing::TestTcpServer;
@@ -98,6 +100,7 @@ void PrintTo(const ScanRow& row, std::ostream* out) {
 
 std::vector<ScanRow> scan_rows() {
     const std::string probe_failed = "[WARN] Connessione a {url} fallita: ";
+    const std::string timed_out = curl_words(CURLE_OPERATION_TIMEDOUT);
     const std::string redirect_warning =
         "[WARN] Impossibile confermare la solidità dei redirect (Time-out o Protezione DDoS).";
     const std::string no_legal_text =
@@ -107,7 +110,7 @@ std::vector<ScanRow> scan_rows() {
           "accepts and never answers",
           net::testing::stall_after_request({}),
           "http",
-          {probe_failed + "Timeout was reached: no data received for 7000 milliseconds",
+          {probe_failed + timed_out + ": no data received for 7000 milliseconds",
            "[ERRORE FATALE] Il sito risulta completamente irraggiungibile e/o inesistente."},
           7s},
          "unreachable"},
@@ -116,21 +119,21 @@ std::vector<ScanRow> scan_rows() {
           net::testing::trickle_after_request({}, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
                                               2s),
           "http",
-          {probe_failed + "Timeout was reached: Operation timed out after 28"},
+          {probe_failed + timed_out + ": "},
           28s},
          "unreachable"},
         {{"TlsGarbage",
           "TLS server sends garbage",
           net::testing::garbage_after_request(4096),
           "https",
-          {probe_failed + "SSL connect error"},
+          {probe_failed + curl_words(CURLE_SSL_CONNECT_ERROR)},
           7s},
          "unreachable"},
         {{"TlsRecordHeaderOnly",
           "TLS server sends a record header, then nothing",
           net::testing::stall_after_request(net::testing::largest_tls_record_header()),
           "https",
-          {probe_failed + "Timeout was reached"},
+          {probe_failed + timed_out},
           7s},
          "unreachable"},
         // The server answered: its refused redirect is the probe's answer,
@@ -184,8 +187,9 @@ std::vector<ScanRow> scan_rows() {
           "http",
           {"[OK] {url} è raggiungibile.",
            "[WARN] Deep Content Parsing Scrape non riuscito (Bot-Protection passiva o Sito "
-           "Offline: Timeout was reached: no data received for 12000 milliseconds). Bypass "
-           "modulo comportamentale."},
+           "Offline: " +
+               timed_out +
+               ": no data received for 12000 milliseconds). Bypass modulo comportamentale."},
           kWholeScanBound},
          "finish"},
         {{"TrickledPage",
@@ -360,6 +364,7 @@ constexpr std::size_t kFeedMemoryLimit = std::size_t{256} << 20;
 
 std::vector<HostileRow> malware_feed_rows() {
     const std::string failed(kSyncFailed);
+    const std::string timed_out = curl_words(CURLE_OPERATION_TIMEDOUT);
     const std::string url_lines = [] {
         std::string lines;
         while (lines.size() < kFiller.size()) {
@@ -372,7 +377,7 @@ std::vector<HostileRow> malware_feed_rows() {
          "malware feed accepts and never answers",
          net::testing::stall_after_request({}),
          "http",
-         {failed + "Timeout was reached: no data received for 2000 milliseconds"},
+         {failed + timed_out + ": no data received for 2000 milliseconds"},
          kFeedTimeout},
         // Every byte comes within the 2 s per-wait time-out; the download's
         // own two-minute bound ends it.
@@ -382,7 +387,7 @@ std::vector<HostileRow> malware_feed_rows() {
              net::testing::http_head("200 OK", "Content-Type: text/plain\r\n"),
              std::string(1000, 'x'), 1s),
          "http",
-         {failed + "Timeout was reached: Operation timed out after 120"},
+         {failed + timed_out + ": "},
          120s},
         {"Binary",
          "malware feed of 1 MB of binary data",
@@ -404,7 +409,7 @@ std::vector<HostileRow> malware_feed_rows() {
          net::testing::stall_after_request(
              net::testing::head_announcing(kTwoGigabytes, "text/plain") + url_lines),
          "http",
-         {failed + "Timeout was reached: no data received for 2000 milliseconds"},
+         {failed + timed_out + ": no data received for 2000 milliseconds"},
          kFeedTimeout},
         {"Endless",
          "malware feed without end",
@@ -430,7 +435,7 @@ std::vector<HostileRow> malware_feed_rows() {
          "malware feed over TLS sends garbage",
          net::testing::garbage_after_request(4096),
          "https",
-         {failed + "SSL connect error"},
+         {failed + curl_words(CURLE_SSL_CONNECT_ERROR)},
          kFeedTimeout},
     };
 }
