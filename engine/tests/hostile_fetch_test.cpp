@@ -37,6 +37,7 @@ struct FetchRow {
     net::testing::ConnectionHandler server;
     std::string scheme;
     std::chrono::milliseconds bound;
+    net::testing::Limit limit = net::testing::Limit::at_most;
 };
 
 struct RedirectRow {
@@ -75,7 +76,7 @@ std::vector<RedirectRow> redirect_rows() {
         {{"TrickledStatusLine", "trickles the status line, a byte every 2 s",
           net::testing::trickle_after_request({}, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
                                               2s),
-          "http", kFetchBound},
+          "http", kFetchBound, net::testing::Limit::deadline},
          timed_out + ": "},
         {{"RedirectLoop", "endless redirect loop", net::testing::redirect_every_request("/again"),
           "http", kFetchBound},
@@ -100,7 +101,7 @@ TEST_P(HostileRedirectFetch, EndsWithinItsBoundWithTheErrorInTheRecord) {
     const RedirectAnalyzer analyzer;
     const HostileCase measured("RedirectAnalyzer: " + fetch.description, fetch.bound);
     const FeatureRecord record = analyzer.analyze(target_of(server, fetch.scheme));
-    measured.finish();
+    measured.finish(fetch.limit);
     if (error_start.empty()) {
         EXPECT_FALSE(record.contains("error")) << record.dump();
     } else {

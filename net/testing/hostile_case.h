@@ -19,12 +19,17 @@
 // finish() prints one row of the hostile-server table, records both figures as
 // test properties, and expects the time within a generous margin of the bound
 // (a loaded machine is slow, never a correct client) and the memory growth
-// below the case's limit. Header-only: it needs the test's GoogleTest.
+// below the case's limit. A case that a deadline ends passes
+// Limit::deadline: it must also not end before the bound, which tells that
+// deadline from a shorter one. Header-only: it needs the test's GoogleTest.
 namespace tavrion::net::testing {
 
 // Unless a case says otherwise, memory may grow by this much: far below every
 // announced or endless body, above what a capped body and libcurl's buffers take.
 inline constexpr std::size_t kDefaultMemoryLimit = std::size_t{96} << 20;
+
+// libcurl's clock and ours are read at slightly different moments.
+inline constexpr std::chrono::milliseconds kClockSlack{250};
 
 // AddressSanitizer keeps freed blocks in quarantine and adds shadow memory, so
 // a program's peak grows by a few times what it holds at once.
@@ -41,6 +46,9 @@ inline std::size_t peak_resident_bytes() {
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
 }
 
+// The bound's meaning: the most a case may take, or the deadline that ends it.
+enum class Limit { at_most, deadline };
+
 class HostileCase {
   public:
     HostileCase(std::string name, std::chrono::milliseconds bound,
@@ -51,7 +59,7 @@ class HostileCase {
           peak_before_(peak_resident_bytes()),
           start_(std::chrono::steady_clock::now()) {}
 
-    void finish() const {
+    void finish(Limit limit = Limit::at_most) const {
         using std::chrono::duration_cast;
         using std::chrono::milliseconds;
         const auto elapsed = duration_cast<milliseconds>(std::chrono::steady_clock::now() - start_);
@@ -65,6 +73,9 @@ class HostileCase {
         ::testing::Test::RecordProperty("bound_ms", std::to_string(bound_.count()));
         ::testing::Test::RecordProperty("peak_memory_growth_bytes", std::to_string(growth));
         EXPECT_LE(elapsed, 2 * bound_ + std::chrono::seconds(5)) << name_;
+        if (limit == Limit::deadline) {
+            EXPECT_GE(elapsed, bound_ - kClockSlack) << name_ << " ended before its deadline";
+        }
         EXPECT_LT(growth, memory_limit_) << name_;
     }
 

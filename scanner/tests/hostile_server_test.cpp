@@ -70,6 +70,7 @@ struct HostileRow {
     std::vector<std::string> lines;
     std::chrono::milliseconds bound;
     std::size_t memory_limit = net::testing::kDefaultMemoryLimit;
+    net::testing::Limit limit = net::testing::Limit::at_most;
 };
 
 void PrintTo(const HostileRow& row, std::ostream* out) {
@@ -120,7 +121,9 @@ std::vector<ScanRow> scan_rows() {
                                               2s),
           "http",
           {probe_failed + timed_out + ": "},
-          28s},
+          28s,
+          net::testing::kDefaultMemoryLimit,
+          net::testing::Limit::deadline},
          "unreachable"},
         {{"TlsGarbage",
           "TLS server sends garbage",
@@ -231,7 +234,7 @@ TEST_P(HostileScan, EndsOnceWithTheDocumentedLines) {
     testing::RecordingScan record;
     const HostileCase measured("run_heuristics: " + row.description, row.bound, row.memory_limit);
     run_heuristics(url, environment, record.sink());
-    measured.finish();
+    measured.finish(row.limit);
     EXPECT_THAT(record.endings, ElementsAre(ending));
     expect_lines(record.logs, row, url);
 }
@@ -388,7 +391,9 @@ std::vector<HostileRow> malware_feed_rows() {
              std::string(1000, 'x'), 1s),
          "http",
          {failed + timed_out + ": "},
-         120s},
+         120s,
+         net::testing::kDefaultMemoryLimit,
+         net::testing::Limit::deadline},
         {"Binary",
          "malware feed of 1 MB of binary data",
          net::testing::stall_after_request(
@@ -468,7 +473,7 @@ TEST_P(HostileMalwareFeed, EndsTheSyncWithItsFailureLine) {
     const HostileCase measured("OSINTIntelligenceDB::sync_databases: " + row.description, row.bound,
                                row.memory_limit);
     db.sync_databases(log.sink());
-    measured.finish();
+    measured.finish(row.limit);
     ASSERT_EQ(row.lines.size(), 1u);
     EXPECT_THAT(log.lines, ElementsAre(kSyncStart, StartsWith(row.lines.front())));
     EXPECT_FALSE(db.is_ready);
