@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "scanner/finding_names.h"
+#include "text/json_text_writer.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -72,8 +73,9 @@ std::string safe_browsing_request_body(const std::string& url) {
           {"threatEntryTypes", Json::array({"URL"})},
           {"threatEntries", Json::array({Json{{"url", url}}})}}},
     };
-    // An address that is not UTF-8 is sent with its bad bytes replaced.
-    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // The suite's one JSON writer; it replaces the bad bytes of an address
+    // that is not UTF-8.
+    return text::write_json_text(body, text::kSingleLineStyle);
 }
 
 SafeBrowsingLookup::SafeBrowsingLookup(const net::HttpClient& client, std::string endpoint)
