@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/target_fetch.h"
-#include "net/idna.h"
 #include "net/url_parts.h"
 
 namespace tavrion::engine {
@@ -16,14 +15,15 @@ constexpr double kOtherHost = 1.0;
 // Only the final address is kept, not the hops on the way.
 constexpr int kRecordedChainLength = 0;
 
-// The network location in ASCII, as the domain is converted: a host written
-// in Unicode and its ACE form are one host.
+// The network location with its host in ASCII, as the scanner converts the
+// domain: a host written in Unicode and its ACE form are one host, and the
+// port and user part stay as written.
 std::optional<std::string> network_location_of(std::string_view url) {
     auto parts = net::split_generic_url(url);
     if (!parts) {
         return std::nullopt;
     }
-    return net::idna_to_ascii(parts->network_location).value_or(parts->network_location);
+    return net::with_ascii_host(parts->network_location);
 }
 
 }  // namespace
