@@ -25,11 +25,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "scanner/compact_string_set.h"
-#include "scanner/feed_cache.h"
-#include "scanner/feed_lines.h"
-#include "scanner/osint_intelligence_db.h"
-#include "scanner/piracy_match.h"
+#include "scanner/feeds/compact_string_set.h"
+#include "scanner/feeds/feed_cache.h"
+#include "scanner/feeds/feed_lines.h"
+#include "scanner/feeds/osint_intelligence_db.h"
+#include "scanner/feeds/piracy_match.h"
 #include "storage/testing/temporary_folder.h"
 #include "text/unicode_text.h"
 

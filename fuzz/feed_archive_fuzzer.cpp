@@ -2,7 +2,7 @@
 // first file, within the limit, or an error, never a crash or a read outside
 // the input.
 #include "fuzz/fuzz_support.h"
-#include "scanner/feed_archive.h"
+#include "scanner/feeds/feed_archive.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // have damaged them: any bytes either give a copy that writes back to the very
 // same bytes, or a reason, never a crash or a read outside the input.
 #include "fuzz/fuzz_support.h"
-#include "scanner/feed_cache.h"
+#include "scanner/feeds/feed_cache.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "scanner/feed_lines.h"
+#include "scanner/feeds/feed_lines.h"
 #include "text/unicode_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "net/http_client.h"
 #include "scanner/deep_security_check.h"
-#include "scanner/osint_intelligence_db.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/reputation/online_reputation.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"

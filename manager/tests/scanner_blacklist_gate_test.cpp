@@ -7,7 +7,7 @@
 #include "manager/blacklist_editor.h"
 #include "manager/blacklist_entry_text.h"
 #include "net/testing/test_http_server.h"
-#include "scanner/osint_intelligence_db.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/scanner_documents.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "net/http_client.h"
-#include "scanner/osint_intelligence_db.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/reputation/reputation_cache.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"

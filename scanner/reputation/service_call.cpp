@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "scanner/threat_feeds.h"
+#include "scanner/feeds/threat_feeds.h"
 
 namespace tavrion::scanner {
 namespace {

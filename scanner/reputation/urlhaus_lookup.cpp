@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "scanner/feeds/threat_feeds.h"
 #include "scanner/finding_names.h"
-#include "scanner/threat_feeds.h"
 
 namespace tavrion::scanner {
 namespace {

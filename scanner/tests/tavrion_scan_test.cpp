@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "net/testing/test_http_server.h"
-#include "scanner/feed_cache.h"
+#include "scanner/feeds/feed_cache.h"
 #include "storage/json_document.h"
 #include "storage/testing/temporary_folder.h"
 

@@ -14,7 +14,7 @@
 #include "net/testing/test_http_server.h"
 #include "scanner/app/tavrion_scanner_app.h"
 #include "scanner/app/tests/window_test_support.h"
-#include "scanner/feed_cache.h"
+#include "scanner/feeds/feed_cache.h"
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
 

@@ -1,4 +1,4 @@
-#include "scanner/feed_archive.h"
+#include "scanner/feeds/feed_archive.h"
 
 #include <algorithm>
 #include <array>

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "net/http_client.h"
-#include "scanner/compact_string_set.h"
-#include "scanner/feed_cache.h"
+#include "scanner/feeds/compact_string_set.h"
+#include "scanner/feeds/feed_cache.h"
 #include "scanner/scan_sink.h"
-#include "scanner/threat_feeds.h"
+#include "scanner/feeds/threat_feeds.h"
 #include "storage/json_document.h"
 
 // The scanner's threat-intelligence store: three sets filled once per run by

@@ -1,11 +1,11 @@
-#include "scanner/osint_intelligence_db.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
 
-#include "scanner/piracy_match.h"
+#include "scanner/feeds/piracy_match.h"
 #include "scanner/scan_settings.h"
 #include "text/unicode_text.h"
 

@@ -1,4 +1,4 @@
-#include "scanner/feed_lines.h"
+#include "scanner/feeds/feed_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

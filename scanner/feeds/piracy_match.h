@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "scanner/compact_string_set.h"
+#include "scanner/feeds/compact_string_set.h"
 
 // The piracy listing of a domain: some non-empty entry equals the domain, or
 // occurs anywhere in it with a "." put before it. An entry may end inside a

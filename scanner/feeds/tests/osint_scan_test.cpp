@@ -9,7 +9,7 @@
 
 #include "net/testing/closed_port.h"
 #include "net/testing/test_http_server.h"
-#include "scanner/osint_intelligence_db.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/testing/recording_log.h"
 #include "scanner/testing/recording_scan.h"

@@ -1,4 +1,4 @@
-#include "scanner/piracy_match.h"
+#include "scanner/feeds/piracy_match.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/osint_intelligence_db.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 
 namespace tavrion::scanner {
 namespace {

@@ -1,10 +1,10 @@
-#include "scanner/feed_archive.h"
+#include "scanner/feeds/feed_archive.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "scanner/tests/test_zip.h"
+#include "scanner/feeds/tests/test_zip.h"
 
 namespace tavrion::scanner {
 namespace {

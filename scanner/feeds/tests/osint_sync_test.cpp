@@ -16,10 +16,10 @@
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
-#include "scanner/osint_intelligence_db.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/scan_settings.h"
 #include "scanner/testing/recording_log.h"
-#include "scanner/tests/test_zip.h"
+#include "scanner/feeds/tests/test_zip.h"
 #include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner {

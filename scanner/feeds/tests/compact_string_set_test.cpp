@@ -1,4 +1,4 @@
-#include "scanner/compact_string_set.h"
+#include "scanner/feeds/compact_string_set.h"
 
 #include <gtest/gtest.h>
 #include <random>

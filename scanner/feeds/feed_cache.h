@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "scanner/feed_lines.h"
-#include "scanner/threat_feeds.h"
+#include "scanner/feeds/feed_lines.h"
+#include "scanner/feeds/threat_feeds.h"
 
 // The copies of the threat-intelligence feeds kept in the data folder, so
 // that the scanner starts with the intelligence of its last run and asks the

@@ -1,4 +1,4 @@
-#include "scanner/piracy_match.h"
+#include "scanner/feeds/piracy_match.h"
 
 namespace tavrion::scanner {
 

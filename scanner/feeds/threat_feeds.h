@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "net/http_client.h"
-#include "scanner/feed_lines.h"
+#include "scanner/feeds/feed_lines.h"
 
 // The public feeds of the threat-intelligence sync and how each is read.
 namespace tavrion::scanner {

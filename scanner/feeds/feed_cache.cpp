@@ -1,4 +1,4 @@
-#include "scanner/feed_cache.h"
+#include "scanner/feeds/feed_cache.h"
 
 #include <array>
 #include <fstream>

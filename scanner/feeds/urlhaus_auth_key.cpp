@@ -1,4 +1,4 @@
-#include "scanner/urlhaus_auth_key.h"
+#include "scanner/feeds/urlhaus_auth_key.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "scanner/threat_feeds.h"
+#include "scanner/feeds/threat_feeds.h"
 
 #include <array>
 #include <utility>
 
-#include "scanner/feed_archive.h"
+#include "scanner/feeds/feed_archive.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {
