@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/blacklist_matcher.h"
+#include "scanner/blacklist/blacklist_matcher.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "scanner/blacklist_matcher.h"
+#include "scanner/blacklist/blacklist_matcher.h"
 #include "storage/json_document.h"
 
 namespace tavrion::scanner {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "net/url_parts.h"
-#include "scanner/blacklist_matcher.h"
+#include "scanner/blacklist/blacklist_matcher.h"
 #include "scanner/content_checks.h"
 #include "scanner/finding_names.h"
 #include "scanner/local_ai_expert_system.h"

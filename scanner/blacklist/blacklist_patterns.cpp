@@ -1,4 +1,4 @@
-#include "scanner/blacklist_patterns.h"
+#include "scanner/blacklist/blacklist_patterns.h"
 
 #include <memory>
 #include <unicode/regex.h>

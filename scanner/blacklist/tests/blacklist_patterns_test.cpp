@@ -1,4 +1,4 @@
-#include "scanner/blacklist_patterns.h"
+#include "scanner/blacklist/blacklist_patterns.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

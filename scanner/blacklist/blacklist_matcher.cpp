@@ -1,4 +1,4 @@
-#include "scanner/blacklist_matcher.h"
+#include "scanner/blacklist/blacklist_matcher.h"
 
 namespace tavrion::scanner {
 BlacklistMatcher::Sorted BlacklistMatcher::sort(const storage::Json& blacklist) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scanner/blacklist_patterns.h"
-#include "scanner/dot_pattern_set.h"
+#include "scanner/blacklist/blacklist_patterns.h"
+#include "scanner/blacklist/dot_pattern_set.h"
 #include "storage/json_document.h"
 
 // The blacklist gate over one blacklist document, compiled once: its plain

@@ -1,4 +1,4 @@
-#include "scanner/blacklist_matcher.h"
+#include "scanner/blacklist/blacklist_matcher.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,4 +1,4 @@
-#include "scanner/dot_pattern_set.h"
+#include "scanner/blacklist/dot_pattern_set.h"
 
 #include <algorithm>
 #include <bit>
