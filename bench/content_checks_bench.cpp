@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scanner/content_checks.h"
+#include "scanner/checks/content_checks.h"
 #include "text/unicode_text.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "scanner/deep_security_check.h"
+#include "scanner/checks/deep_security_check.h"
 
 namespace {
 

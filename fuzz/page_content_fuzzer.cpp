@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "scanner/content_checks.h"
+#include "scanner/checks/content_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavrion;

@@ -12,13 +12,13 @@
 
 #include "net/url_parts.h"
 #include "scanner/blacklist/blacklist_matcher.h"
-#include "scanner/content_checks.h"
+#include "scanner/checks/content_checks.h"
+#include "scanner/checks/server_checks.h"
+#include "scanner/checks/url_checks.h"
 #include "scanner/finding_names.h"
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/scan_settings.h"
 #include "scanner/scanned_address.h"
-#include "scanner/server_checks.h"
-#include "scanner/url_checks.h"
 
 namespace tavrion::scanner {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "net/http_client.h"
-#include "scanner/deep_security_check.h"
+#include "scanner/checks/deep_security_check.h"
 #include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/reputation/online_reputation.h"
 #include "scanner/scan_configuration.h"

@@ -14,7 +14,7 @@
 #include "net/testing/hostile_servers.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
-#include "scanner/deep_security_check.h"
+#include "scanner/checks/deep_security_check.h"
 #include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/testing/recording_log.h"

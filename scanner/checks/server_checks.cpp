@@ -1,4 +1,4 @@
-#include "scanner/server_checks.h"
+#include "scanner/checks/server_checks.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "scanner/deep_security_check.h"
+#include "scanner/checks/deep_security_check.h"
 
 #include <algorithm>
 #include <chrono>

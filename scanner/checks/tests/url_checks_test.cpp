@@ -1,4 +1,4 @@
-#include "scanner/url_checks.h"
+#include "scanner/checks/url_checks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

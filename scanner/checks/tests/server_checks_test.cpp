@@ -1,4 +1,4 @@
-#include "scanner/server_checks.h"
+#include "scanner/checks/server_checks.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>

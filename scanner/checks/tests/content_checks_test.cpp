@@ -1,4 +1,4 @@
-#include "scanner/content_checks.h"
+#include "scanner/checks/content_checks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
