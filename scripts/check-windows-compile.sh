@@ -52,7 +52,7 @@ sources=()
 while IFS= read -r source; do
   sources+=("$source")
 done < <(find "${core_folders[@]}" -name '*.cpp' -not -path '*/tests/*' -not -path '*/testing/*' \
-           -not -path 'scanner/app/*' -not -name '*_posix.cpp' | sort)
+           -not -path 'scanner/window/*' -not -name '*_posix.cpp' | sort)
 
 # One result file per source: ok, skipped (with the missing header) or failed.
 check_one() {

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "net/http_client.h"
-#include "scanner/app/scan_worker.h"
-#include "scanner/app/ui_handoff.h"
 #include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/feeds/threat_feeds.h"
 #include "scanner/feeds/urlhaus_auth_key.h"
 #include "scanner/finding.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"
+#include "scanner/window/scan_worker.h"
+#include "scanner/window/ui_handoff.h"
 #include "storage/data_folder.h"
 #include "window_support/message_presenter.h"
 
@@ -25,7 +25,7 @@ class QPushButton;
 class QTreeWidget;
 class QWidget;
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 
 struct ScannerAppOptions {
     // For every request of the scans and the feed sync; main's abort flag in it
@@ -105,4 +105,4 @@ class TavrionScannerApp {
     QPlainTextEdit* ai_text_ = nullptr;
 };
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -1,4 +1,4 @@
-#include "scanner/app/tavrion_scanner_app.h"
+#include "scanner/window/tavrion_scanner_app.h"
 
 #include <string_view>
 #include <system_error>
@@ -20,15 +20,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "scanner/app/context_menu.h"
-#include "scanner/app/scanner_style.h"
-#include "scanner/app/weighted_split.h"
 #include "scanner/scanner_documents.h"
 #include "scanner/verdict.h"
+#include "scanner/window/context_menu.h"
+#include "scanner/window/scanner_style.h"
+#include "scanner/window/weighted_split.h"
 #include "window_support/qt_text.h"
 #include "window_support/window_startup.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 using window_support::to_qstring;
@@ -456,4 +456,4 @@ LogSink TavrionScannerApp::worker_log() {
     return handed_over(handoff_, [this](const std::string& message) { log(message); });
 }
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -1,4 +1,4 @@
-#include "scanner/app/tavrion_scanner_app.h"
+#include "scanner/window/tavrion_scanner_app.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,11 +24,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "scanner/app/tests/window_test_support.h"
+#include "scanner/window/tests/window_test_support.h"
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 using storage::testing::TemporaryFolder;
@@ -523,4 +523,4 @@ TEST_F(ScannerWindowTest, WorkerCallsArriveInOrderWithTheEndingLast) {
 }
 
 }  // namespace
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -1,11 +1,11 @@
-#include "scanner/app/weighted_split.h"
+#include "scanner/window/weighted_split.h"
 
 #include <QEvent>
 #include <QObject>
 #include <QResizeEvent>
 #include <QSplitter>
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 // Qt delivers a widget's events to a filter only through an object with an
@@ -54,4 +54,4 @@ void share_width_by_weight(QSplitter& split, int first_weight, int second_weight
     split.installEventFilter(new WidthShareFilter(split, first_weight, second_weight));
 }
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -12,14 +12,14 @@
 #include <QTest>
 
 #include "net/testing/test_http_server.h"
-#include "scanner/app/tavrion_scanner_app.h"
-#include "scanner/app/tests/window_test_support.h"
 #include "scanner/feeds/feed_cache.h"
+#include "scanner/window/tavrion_scanner_app.h"
+#include "scanner/window/tests/window_test_support.h"
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
 
 // The window's start-up sync, against feeds served in-process.
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 using net::testing::TestHttpServer;
@@ -183,4 +183,4 @@ TEST(ScannerWindowFeedSync, AScanFindsACachedEntryBeforeAnyDownloadEnds) {
 }
 
 }  // namespace
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

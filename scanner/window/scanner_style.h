@@ -5,7 +5,7 @@
 #include <QString>
 
 // The scanner window's flat dark theme.
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 
 // Label colours besides those of the verdicts.
 namespace colour {
@@ -21,4 +21,4 @@ QString scanner_style_sheet();
 // A label's own text colour, on top of the window's style sheet.
 QString text_colour_style(std::string_view colour);
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

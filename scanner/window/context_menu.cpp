@@ -1,4 +1,4 @@
-#include "scanner/app/context_menu.h"
+#include "scanner/window/context_menu.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 const QString kMenuStyle = QStringLiteral(
@@ -61,4 +61,4 @@ QMenu* make_context_menu(QPlainTextEdit& pane, bool editable) {
     return attach_menu(pane, editable);
 }
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -13,7 +13,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 #include <QDeadlineTimer>
 #include <QWidget>
 
-namespace tavrion::scanner::app::test_support {
+namespace tavrion::scanner::window::test_support {
 
 // Runs the event loop until `done` holds; false when it still does not after
 // a minute, which is far beyond what a loaded machine needs.
@@ -34,4 +34,4 @@ inline QString text_colour(QWidget& widget) {
     return widget.palette().color(widget.foregroundRole()).name(QColor::HexRgb).toUpper();
 }
 
-}  // namespace tavrion::scanner::app::test_support
+}  // namespace tavrion::scanner::window::test_support

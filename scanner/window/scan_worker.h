@@ -11,7 +11,7 @@
 #include "scanner/scan_sink.h"
 #include "storage/credential_store.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 
 // Starts the scan of one URL that reports through `sink`, and returns without
 // waiting for it.
@@ -33,4 +33,4 @@ struct ScanResources {
 // for it, and it never keeps the program alive.
 ScanRunner detached_scan_runner(ScanResources resources);
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

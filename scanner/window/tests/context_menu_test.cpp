@@ -1,4 +1,4 @@
-#include "scanner/app/context_menu.h"
+#include "scanner/window/context_menu.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "scanner/app/tests/window_test_support.h"
+#include "scanner/window/tests/window_test_support.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 using ::testing::ElementsAre;
@@ -98,4 +98,4 @@ TEST(ContextMenu, RightClickOpensTheMenuAtThePointer) {
 }
 
 }  // namespace
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

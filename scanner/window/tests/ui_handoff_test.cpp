@@ -1,4 +1,4 @@
-#include "scanner/app/ui_handoff.h"
+#include "scanner/window/ui_handoff.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <QObject>
 #include <QThread>
 
-#include "scanner/app/tests/window_test_support.h"
+#include "scanner/window/tests/window_test_support.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 using test_support::process_events_until;
@@ -89,4 +89,4 @@ TEST(UiHandoff, NothingArrivesOnceClosed) {
 }
 
 }  // namespace
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -1,4 +1,4 @@
-#include "scanner/app/ui_handoff.h"
+#include "scanner/window/ui_handoff.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QThread>
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 
 UiHandoff::UiHandoff(QObject& context) : context_(&context) {}
 
@@ -68,4 +68,4 @@ LogSink handed_over(const std::shared_ptr<UiHandoff>& handoff, LogSink ui) {
     };
 }
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

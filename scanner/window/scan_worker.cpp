@@ -1,4 +1,4 @@
-#include "scanner/app/scan_worker.h"
+#include "scanner/window/scan_worker.h"
 
 #include <system_error>
 #include <thread>
@@ -7,7 +7,7 @@
 #include "scanner/scan_pipeline.h"
 #include "scanner/stored_api_key.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 void start_worker(const ScanResources& resources, const std::string& url, const ScanSink& sink) {
@@ -46,4 +46,4 @@ ScanRunner detached_scan_runner(ScanResources resources) {
     };
 }
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "scanner/app/tavrion_scanner_app.h"
+#include "scanner/window/tavrion_scanner_app.h"
 #include "storage/core_dumps.h"
 #include "window_support/window_startup.h"
 
@@ -27,9 +27,9 @@ int main(int /*argc*/, char** argv) {
     // Scans and the feed sync run on detached threads; this flag ends their
     // transfers, and it lives until the process ends (main never returns).
     std::atomic<bool> abort_transfers{false};
-    tavrion::scanner::app::ScannerAppOptions options;
+    tavrion::scanner::window::ScannerAppOptions options;
     options.http.abort = &abort_transfers;
-    tavrion::scanner::app::TavrionScannerApp scanner(*paths, std::move(options));
+    tavrion::scanner::window::TavrionScannerApp scanner(*paths, std::move(options));
     scanner.window().show();
 
     const int status = QApplication::exec();

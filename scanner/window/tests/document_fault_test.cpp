@@ -10,11 +10,11 @@
 #include <QString>
 #include <QTest>
 
-#include "scanner/app/tavrion_scanner_app.h"
+#include "scanner/window/tavrion_scanner_app.h"
 #include "storage/testing/damaged_documents.h"
 #include "storage/testing/large_blacklist.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 using storage::testing::DamagedDocuments;
@@ -83,4 +83,4 @@ TEST(DocumentFault, ScannerCreatesNoMissingDocument) {
 }
 
 }  // namespace
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

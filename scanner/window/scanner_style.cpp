@@ -1,6 +1,6 @@
-#include "scanner/app/scanner_style.h"
+#include "scanner/window/scanner_style.h"
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 namespace {
 
 // Fonts are named as on the office desktops the scanner is made for; where a
@@ -157,4 +157,4 @@ QString text_colour_style(std::string_view colour) {
         .arg(QLatin1String(colour.data(), static_cast<qsizetype>(colour.size())));
 }
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

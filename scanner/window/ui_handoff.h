@@ -8,7 +8,7 @@
 
 class QObject;
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 
 // The one road from background threads to the window. Actions handed over
 // from another thread are queued on the context object's thread, so the calls
@@ -36,4 +36,4 @@ class UiHandoff {
 ScanSink handed_over(const std::shared_ptr<UiHandoff>& handoff, ScanSink ui);
 LogSink handed_over(const std::shared_ptr<UiHandoff>& handoff, LogSink ui);
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window

@@ -4,7 +4,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 
-namespace tavrion::scanner::app {
+namespace tavrion::scanner::window {
 
 // Attaches the right-button edit menu: "Taglia", "Copia", "Incolla", a
 // separator and "Seleziona Tutto" when `editable`, otherwise "Copia", a
@@ -13,4 +13,4 @@ namespace tavrion::scanner::app {
 QMenu* make_context_menu(QLineEdit& entry, bool editable = true);
 QMenu* make_context_menu(QPlainTextEdit& pane, bool editable = true);
 
-}  // namespace tavrion::scanner::app
+}  // namespace tavrion::scanner::window
