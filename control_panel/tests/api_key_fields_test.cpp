@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "fake_key_store.h"
+#include "control_panel/testing/fake_key_store.h"
 
 namespace tavrion::control_panel {
 namespace {

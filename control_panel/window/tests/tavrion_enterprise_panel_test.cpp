@@ -1,4 +1,4 @@
-#include "control_panel/tavrion_enterprise_panel.h"
+#include "control_panel/window/tavrion_enterprise_panel.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "control_panel/panel_style.h"
-#include "fake_key_store.h"
+#include "control_panel/testing/fake_key_store.h"
+#include "control_panel/window/panel_style.h"
 #include "storage/credential_store.h"
 #include "storage/testing/temporary_folder.h"
 

@@ -1,4 +1,4 @@
-#include "control_panel/tavrion_enterprise_panel.h"
+#include "control_panel/window/tavrion_enterprise_panel.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -14,8 +14,8 @@
 #include <QStackedWidget>
 #include <QStringList>
 
-#include "control_panel/panel_style.h"
 #include "control_panel/panel_text.h"
+#include "control_panel/window/panel_style.h"
 #include "storage/platform.h"
 #include "window_support/document_messages.h"
 #include "window_support/qt_text.h"

@@ -1,4 +1,4 @@
-#include "manager/blacklist_manager_window.h"
+#include "manager/window/blacklist_manager_window.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

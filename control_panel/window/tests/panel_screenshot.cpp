@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "control_panel/tavrion_enterprise_panel.h"
+#include "control_panel/window/tavrion_enterprise_panel.h"
 #include "storage/json_document.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "manager/blacklist_manager_window.h"
+#include "manager/window/blacklist_manager_window.h"
 #include "storage/json_document.h"
 #include "storage/testing/damaged_documents.h"
 #include "storage/testing/large_blacklist.h"

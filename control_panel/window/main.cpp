@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "control_panel/tavrion_enterprise_panel.h"
+#include "control_panel/window/tavrion_enterprise_panel.h"
 #include "storage/core_dumps.h"
 #include "window_support/window_startup.h"
 

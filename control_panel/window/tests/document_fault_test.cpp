@@ -24,8 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "control_panel/tavrion_enterprise_panel.h"
-#include "control_panel/tests/fake_key_store.h"
+#include "control_panel/testing/fake_key_store.h"
+#include "control_panel/window/tavrion_enterprise_panel.h"
 #include "storage/json_document.h"
 #include "storage/testing/damaged_documents.h"
 #include "storage/testing/large_blacklist.h"

@@ -2,7 +2,7 @@
 // document that the scanner reads. It takes no arguments.
 #include <QApplication>
 
-#include "manager/blacklist_manager_window.h"
+#include "manager/window/blacklist_manager_window.h"
 #include "window_support/window_startup.h"
 
 int main(int argc, char** argv) {

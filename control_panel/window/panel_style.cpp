@@ -1,4 +1,4 @@
-#include "control_panel/panel_style.h"
+#include "control_panel/window/panel_style.h"
 
 #include <string>
 
