@@ -562,7 +562,7 @@ int Transfer::on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_o
 int Transfer::on_request_ready(void* self, char* primary_ip, char*, int, int) {
     auto& transfer = *static_cast<Transfer*>(self);
     const std::optional<IpAddress> address =
-        primary_ip == nullptr ? std::nullopt : platform::numeric_address(primary_ip);
+        primary_ip == nullptr ? std::nullopt : parse_ip_address(primary_ip);
     if (transfer.refuses_hop_to(address)) {
         transfer.refuse_hop();
         return CURL_PREREQFUNC_ABORT;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "net/platform/socket.h"
-
 namespace tavrion::net {
 namespace {
 
@@ -60,10 +58,6 @@ std::optional<IpAddress> mapped_ipv4(const IpAddress& address) {
 }
 
 }  // namespace
-
-std::optional<IpAddress> parse_ip_address(const std::string& text) {
-    return platform::numeric_address(text);
-}
 
 bool is_internal_address(const IpAddress& address) {
     if (address.family == IpAddress::Family::ipv4) {

@@ -20,7 +20,8 @@ struct IpAddress {
 };
 
 // The address in its numeric text form ("192.0.2.1", "2001:db8::1");
-// nothing for any other text.
+// nothing for any other text. Defined beside the socket calls of each
+// platform (net/platform/), which read it with the system's own parser.
 std::optional<IpAddress> parse_ip_address(const std::string& text);
 
 // True for the addresses of the machine itself and of the networks around

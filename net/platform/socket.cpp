@@ -232,18 +232,6 @@ bool is_ipv6_literal(const std::string& text) {
     return is_address_literal(text, AF_INET6);
 }
 
-std::optional<IpAddress> numeric_address(const std::string& text) {
-    IpAddress address;
-    if (parse_address(text, AF_INET, address.bytes.data())) {
-        return address;
-    }
-    if (parse_address(text, AF_INET6, address.bytes.data())) {
-        address.family = IpAddress::Family::ipv6;
-        return address;
-    }
-    return std::nullopt;
-}
-
 std::optional<IpAddress> address_of(const sockaddr& socket_address) {
     IpAddress address;
     if (socket_address.sa_family == AF_INET) {
@@ -288,3 +276,21 @@ Socket accept_connection(const Socket& listener, milliseconds timeout) {
 }
 
 }  // namespace tavrion::net::platform
+
+namespace tavrion::net {
+
+// The numeric forms are the system's own (inet_pton), so that the scanner
+// reads an address exactly as the platform's resolver and sockets do.
+std::optional<IpAddress> parse_ip_address(const std::string& text) {
+    IpAddress address;
+    if (platform::parse_address(text, AF_INET, address.bytes.data())) {
+        return address;
+    }
+    if (platform::parse_address(text, AF_INET6, address.bytes.data())) {
+        address.family = IpAddress::Family::ipv6;
+        return address;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavrion::net

@@ -82,9 +82,7 @@ Ipv4Address resolve_ipv4(const std::string& host);
 bool is_ipv4_literal(const std::string& text);
 bool is_ipv6_literal(const std::string& text);
 
-// The address in `text` (an IPv4 address in dotted text or an IPv6 address),
-// and the address of an IPv4 or IPv6 socket address; nothing for others.
-std::optional<IpAddress> numeric_address(const std::string& text);
+// The address of an IPv4 or IPv6 socket address; nothing for others.
 std::optional<IpAddress> address_of(const sockaddr& address);
 
 // False for a text that no resolver could take for a host name: empty, or
