@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a C++ file of the project differs from clang-format's output or
-# when clang-tidy (the checks in .clang-tidy) reports a finding. clang-tidy
+# Fails when a C++ file of the project differs from clang-format's output,
+# when an include crosses the layer table (scripts/check-layers.sh) or when
+# clang-tidy (the checks in .clang-tidy) reports a finding. clang-tidy
 # reads the compile commands of a configured build, the default one unless
 # another folder is given.
 #
@@ -14,6 +15,9 @@ jobs="$(nproc)"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 echo "clang-format: ${#sources[@]} files"
 clang-format-14 --dry-run -Werror "${sources[@]}"
+
+echo "layers: docs/internals/layers.md"
+scripts/check-layers.sh
 
 # The code the programs run; tests and fuzz targets are checked by their
 # builds' warnings and sanitizers instead, and cost as much again to parse.
