@@ -10,6 +10,10 @@
 namespace tavrion::net {
 namespace {
 
+// The characters URLs carry as they are; every other byte is percent-encoded.
+constexpr std::string_view unreserved_characters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+
 constexpr std::string_view network_location_ends = "/?#";
 constexpr std::string_view scheme_separator = "://";
 constexpr unsigned largest_port = 65535;
@@ -407,6 +411,22 @@ std::string resolve_reference(std::string_view base_url, std::string_view refere
                                  ? remove_dot_segments(reference.path)
                                  : remove_dot_segments(merge_paths(base, reference.path));
     return compose(scheme, base.authority, path, reference.query, reference.fragment);
+}
+
+std::string percent_encoded(std::string_view text) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        if (unreserved_characters.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 0x0F];
+        }
+    }
+    return out;
 }
 
 }  // namespace tavrion::net

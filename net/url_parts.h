@@ -77,6 +77,10 @@ std::string host_name(std::string_view network_location);
 // nothing when a "%" is not followed by two of them.
 std::optional<std::string> percent_decoded(std::string_view text);
 
+// `text` percent-encoded: every byte outside the unreserved characters of
+// URLs (letters, digits, "-._~") as "%" and two upper-case hexadecimal digits.
+std::string percent_encoded(std::string_view text);
+
 // The target of `reference` (such as a Location header) read against the URL
 // `base` it came with, by the reference resolution of RFC 3986 (section 5.2):
 // the parts it takes from either stay exactly as written there, so that a

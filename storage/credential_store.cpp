@@ -14,6 +14,7 @@
 #include <QThread>
 #include <qt6keychain/keychain.h>
 
+#include "text/secret_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::storage {
@@ -145,10 +146,10 @@ std::string error_reason(const QKeychain::Job& job) {
 // A reason is shown and logged; should a backend ever quote the secret in its
 // message, the message is dropped.
 std::string reason_without_secret(std::string reason, const QString& secret) {
-    if (!secret.isEmpty() && QString::fromStdString(reason).contains(secret)) {
-        return kSecretInReason;
-    }
-    return reason;
+    std::string secret_text = secret.toStdString();
+    const bool quoted = text::quotes_secret(reason, secret_text);
+    text::wipe(secret_text);
+    return quoted ? std::string(kSecretInReason) : reason;
 }
 
 CredentialRead unreachable_read(std::string reason) {

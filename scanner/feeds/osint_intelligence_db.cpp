@@ -7,6 +7,7 @@
 
 #include "scanner/feeds/piracy_match.h"
 #include "scanner/scan_settings.h"
+#include "text/secret_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {
@@ -149,7 +150,7 @@ class OSINTIntelligenceDB::Sync {
             report(completion_line(db_.sizes()));
             db_.is_ready = true;
         } catch (const std::exception& failure) {
-            report(std::string(kSyncFailedPrefix) + without_secret(failure.what(), key_));
+            report(std::string(kSyncFailedPrefix) + text::without_secret(failure.what(), key_));
         }
     }
 
@@ -260,7 +261,7 @@ class OSINTIntelligenceDB::Sync {
         const FeedDownload download = download_feed(
             client_, location, *run.source, run.copy ? run.copy->validators : FeedValidators{});
         if (download.failed()) {
-            return without_secret(download.error, key_);
+            return text::without_secret(download.error, key_);
         }
         if (download.not_modified) {
             report(unchanged_line(run.slot->label));
@@ -287,8 +288,8 @@ class OSINTIntelligenceDB::Sync {
         // Validators that quote the key would carry it to the disk; any real
         // validator is a few dozen characters.
         const FeedValidators& validators = run.copy->validators;
-        if (without_secret(validators.etag, key_) != validators.etag ||
-            without_secret(validators.last_modified, key_) != validators.last_modified ||
+        if (text::without_secret(validators.etag, key_) != validators.etag ||
+            text::without_secret(validators.last_modified, key_) != validators.last_modified ||
             validators.etag.size() + validators.last_modified.size() > kLongestValidators) {
             run.copy->validators = {};
         }

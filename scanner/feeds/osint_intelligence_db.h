@@ -14,8 +14,8 @@
 #include "net/http_client.h"
 #include "scanner/feeds/compact_string_set.h"
 #include "scanner/feeds/feed_cache.h"
-#include "scanner/scan_sink.h"
 #include "scanner/feeds/threat_feeds.h"
+#include "scanner/scan_sink.h"
 #include "storage/json_document.h"
 
 // The scanner's threat-intelligence store: three sets filled once per run by

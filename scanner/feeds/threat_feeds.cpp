@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "net/url_parts.h"
 #include "scanner/feeds/feed_archive.h"
 #include "text/unicode_text.h"
 
@@ -13,11 +14,7 @@ constexpr std::string_view kUserAgent = "Mozilla/5.0";
 // The time-outs bound each wait, not the download; this bounds a server that
 // trickles its feed byte by byte, with room for the largest feed on a slow line.
 constexpr std::chrono::minutes kFeedDeadline{2};
-constexpr std::string_view kMask = "***";
 constexpr long kNotModified = 304;
-
-constexpr std::string_view kUnreserved =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 
 FeedDownload feed_failure(std::string error) {
     FeedDownload failure;
@@ -37,60 +34,6 @@ FeedValidators validators_of(const net::HttpResponse& response) {
     return validators;
 }
 
-std::optional<int> hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return std::nullopt;
-}
-
-// The byte that "%XY" at `at` stands for, in either letter case.
-std::optional<char> percent_decoded_at(std::string_view text, std::size_t at) {
-    if (at + 2 >= text.size() || text[at] != '%') {
-        return std::nullopt;
-    }
-    const auto high = hex_value(text[at + 1]);
-    const auto low = hex_value(text[at + 2]);
-    if (!high || !low) {
-        return std::nullopt;
-    }
-    return static_cast<char>(*high << 4 | *low);
-}
-
-// The length of the text at `at` that spells `secret`, each of its bytes as
-// it is, percent-encoded, or a blank as "+"; nothing when it does not.
-std::optional<std::size_t> spelled_length(std::string_view text, std::size_t at,
-                                          std::string_view secret) {
-    if (secret.empty()) {
-        return 0;
-    }
-    if (at >= text.size()) {
-        return std::nullopt;
-    }
-    const char wanted = secret.front();
-    const std::string_view rest = secret.substr(1);
-    // A "%" or a "+" of the text may stand for itself or for another byte:
-    // both readings are tried, the longer first, so that nothing of an
-    // encoded key is left beside the mask.
-    if (percent_decoded_at(text, at) == wanted) {
-        if (const auto length = spelled_length(text, at + 3, rest)) {
-            return 3 + *length;
-        }
-    }
-    if (text[at] == wanted || (wanted == ' ' && text[at] == '+')) {
-        if (const auto length = spelled_length(text, at + 1, rest)) {
-            return 1 + *length;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string status_text(const net::HttpResponse& response) {
     std::string text = "HTTP " + std::to_string(response.status);
     if (!response.reason.empty()) {
@@ -107,22 +50,6 @@ void replace_all(std::string& text, std::string_view part, std::string_view repl
 }
 
 }  // namespace
-
-std::string url_encoded(std::string_view text) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        if (kUnreserved.find(c) != std::string_view::npos) {
-            out += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += digits[byte >> 4];
-            out += digits[byte & 0x0F];
-        }
-    }
-    return out;
-}
 
 FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
                            const FeedSource& source, const FeedValidators& validators) {
@@ -196,26 +123,8 @@ FeedEntries entries_of(FeedFormat format, std::string_view text) {
 
 std::string with_auth_key(std::string_view location_template, std::string_view key) {
     std::string location(location_template);
-    replace_all(location, kAuthKeyPlaceholder, url_encoded(key));
+    replace_all(location, kAuthKeyPlaceholder, net::percent_encoded(key));
     return location;
-}
-
-std::string without_secret(std::string_view text, std::string_view secret) {
-    if (secret.empty()) {
-        return std::string(text);
-    }
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (const auto length = spelled_length(text, at, secret)) {
-            out += kMask;
-            at += *length;
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
 }
 
 std::string_view feed_name(std::string_view location) {

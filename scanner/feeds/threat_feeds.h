@@ -83,17 +83,8 @@ FeedDownload download_feed(const net::HttpClient& client, const std::string& loc
 // The entries of a downloaded feed by its format's line rules; views into `text`.
 FeedEntries entries_of(FeedFormat format, std::string_view text);
 
-// `text` percent-encoded: every byte outside the unreserved characters of
-// URLs (letters, digits, "-._~") as "%" and two upper-case hexadecimal digits.
-std::string url_encoded(std::string_view text);
-
 // `location_template` with the key, URL-encoded, in place of kAuthKeyPlaceholder.
 std::string with_auth_key(std::string_view location_template, std::string_view key);
-
-// `text`, which came from outside (an error, an address, a server's answer),
-// with every occurrence of `secret` masked: as it is, and with any of its
-// characters percent-encoded in either letter case, or a blank as "+".
-std::string without_secret(std::string_view text, std::string_view secret);
 
 // The part of a location after its last "/": the whole location without one.
 std::string_view feed_name(std::string_view location);

@@ -23,7 +23,4 @@ class ApiKey {
     std::string text_;
 };
 
-// Overwrites every byte `text` holds, spare capacity included, then empties it.
-void wipe(std::string& text);
-
 }  // namespace tavrion::scanner

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "scanner/feeds/threat_feeds.h"
+#include "text/secret_text.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -24,13 +24,13 @@ ServiceReply call_service(const net::HttpClient& client, net::HttpRequest reques
     request.max_redirects = 0;
     net::HttpResult result = client.perform(request);
     for (net::Header& header : request.headers) {
-        wipe(header.value);
+        text::wipe(header.value);
     }
-    wipe(request.post_body);
+    text::wipe(request.post_body);
 
     if (!result.answered()) {
         return {0, std::nullopt,
-                "richiesta fallita (" + without_secret(std::move(result.error), key.text()) + ")"};
+                "richiesta fallita (" + text::without_secret(result.error, key.text()) + ")"};
     }
     const net::HttpResponse& response = *result.response;
     if (response.too_many_redirects) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "scanner/feeds/threat_feeds.h"
+#include "net/url_parts.h"
 #include "scanner/finding_names.h"
 
 namespace tavrion::scanner {
@@ -45,7 +45,7 @@ ReputationAnswer UrlhausLookup::look_up(const std::string& url, const ApiKey& ke
     request.method = net::Method::post;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                        {"Auth-Key", std::string(key.text())}};
-    request.post_body = "url=" + url_encoded(url);
+    request.post_body = "url=" + net::percent_encoded(url);
     return read_urlhaus_reply(call_service(client_, std::move(request), timeout, kBodyCap, key));
 }
 

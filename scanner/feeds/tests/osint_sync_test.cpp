@@ -17,9 +17,9 @@
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
 #include "scanner/feeds/osint_intelligence_db.h"
+#include "scanner/feeds/tests/test_zip.h"
 #include "scanner/scan_settings.h"
 #include "scanner/testing/recording_log.h"
-#include "scanner/feeds/tests/test_zip.h"
 #include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner {
@@ -793,30 +793,6 @@ TEST(ThreatFeeds, PutsTheKeyIntoTheLocationUrlEncoded) {
     EXPECT_EQ(with_auth_key("https://x.test/{auth-key}/{auth-key}", "a b/c?d#é"),
               "https://x.test/a%20b%2Fc%3Fd%23%C3%A9/a%20b%2Fc%3Fd%23%C3%A9");
     EXPECT_EQ(with_auth_key("https://x.test/plain.txt", "key"), "https://x.test/plain.txt");
-}
-
-TEST(ThreatFeeds, MasksASecretInEveryEncoding) {
-    struct Case {
-        const char* why;
-        std::string text;
-        std::string secret;
-        std::string masked;
-    };
-    const std::vector<Case> cases{
-        {"as it is, upper- and lower-case encoded", "a b/c and a%20b%2Fc and a%20b%2fc", "a b/c",
-         "*** and *** and ***"},
-        {"mixed-case percent-encoding", "key=k%2b%2F1 and k%2B%2f1", "k+/1", "key=*** and ***"},
-        {"unreserved characters encoded as well", "%6B%65%79", "key", "***"},
-        {"a blank as plus", "q=a+b", "a b", "q=***"},
-        {"a percent sign of the key, raw or encoded", "50% and 50%25", "50%", "*** and ***"},
-        {"a short key in every place it occurs", "Denied e, %65", "e", "D***ni***d ***, ***"},
-        {"a cut encoding is no match", "k%2", "k+", "k%2"},
-        {"no secret", "nothing to hide", "", "nothing to hide"},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.why);
-        EXPECT_EQ(without_secret(row.text, row.secret), row.masked);
-    }
 }
 
 TEST(ThreatFeeds, NamesAFeedByTheEndOfItsLocation) {

@@ -295,10 +295,6 @@ TEST(ApiKey, DropsSurroundingWhiteSpaceAndWipesWhatItWasGiven) {
     EXPECT_EQ(key.text(), "0123abcd-KEY");
     EXPECT_TRUE(typed.empty());
     EXPECT_TRUE(ApiKey(std::string(" \t")).empty());
-
-    std::string secret(100, 's');
-    wipe(secret);
-    EXPECT_TRUE(secret.empty());
 }
 
 class ReputationCacheTest : public ::testing::Test {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The handling of secrets (API keys, the feed's Auth-Key) in one place: how a
+// copy is wiped from memory, and how a text that came from outside (an
+// error, an address, a server's answer) is kept from showing one. The two
+// masking rules sit side by side so that they recognise a secret in the
+// same spellings.
+namespace tavrion::text {
+
+// Overwrites every byte `text` holds, spare capacity included, then empties it.
+void wipe(std::string& text);
+
+// `text` with every occurrence of `secret` masked as "***": as it is, and
+// with any of its characters percent-encoded in either letter case, or a
+// blank as "+".
+std::string without_secret(std::string_view text, std::string_view secret);
+
+// True when `text` holds `secret` in any spelling that without_secret masks:
+// for messages that are dropped whole rather than masked.
+bool quotes_secret(std::string_view text, std::string_view secret);
+
+}  // namespace tavrion::text
