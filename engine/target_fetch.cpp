@@ -95,18 +95,16 @@ std::string redirect_failure(std::string_view target) {
 
 net::HttpRequest target_request(std::string_view target, net::BodyMode body,
                                 std::size_t body_limit) {
-    net::HttpRequest request;
-    request.url = std::string(target);
-    request.method = net::Method::get;
-    request.headers.push_back({"User-Agent", std::string(kUserAgent)});
-    request.connect_timeout = kConnectTimeout;
-    request.wait_timeout = kWaitTimeout;
-    request.deadline = kFetchDeadline;
-    request.body = body;
-    request.body_cap = body_limit;
-    request.identity_encoding = true;
-    request.max_redirects = kMaxRedirects;
-    return request;
+    return {.url = std::string(target),
+            .method = net::Method::get,
+            .headers = {{"User-Agent", std::string(kUserAgent)}},
+            .connect_timeout = kConnectTimeout,
+            .wait_timeout = kWaitTimeout,
+            .deadline = kFetchDeadline,
+            .body = body,
+            .body_cap = body_limit,
+            .identity_encoding = true,
+            .max_redirects = kMaxRedirects};
 }
 
 }  // namespace

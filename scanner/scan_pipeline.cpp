@@ -141,12 +141,12 @@ class Scan {
         sink_.set_progress(5);
         for (std::string& candidate : probe_candidates(typed_url)) {
             sink_.log("[SCAN] Verifica connettività (Probing) su: " + candidate + "...");
-            net::HttpRequest request;
-            request.url = candidate;
-            request.headers = {{"User-Agent", std::string(kProbeUserAgent)}};
-            request.connect_timeout = kProbeTimeout;
-            request.wait_timeout = kProbeTimeout;
-            request.body = net::BodyMode::none;
+            const net::HttpRequest request{
+                .url = candidate,
+                .headers = {{"User-Agent", std::string(kProbeUserAgent)}},
+                .connect_timeout = kProbeTimeout,
+                .wait_timeout = kProbeTimeout,
+                .body = net::BodyMode::none};
             const net::HttpResult result = http_.perform(request);
             if (result.succeeded()) {
                 sink_.log("[OK] " + candidate + " è raggiungibile.\n");

@@ -345,16 +345,14 @@ void report_error_status(long status, const std::vector<std::string>& found_url_
 }
 
 net::HttpRequest page_request(const std::string& url) {
-    net::HttpRequest request;
-    request.url = http_request_url(url);
-    request.headers = {{"User-Agent", std::string(kBrowserUserAgent)}};
-    request.connect_timeout = kWaitTimeout;
-    request.wait_timeout = kWaitTimeout;
-    request.body = net::BodyMode::whole;
-    request.body_cap = kBodyCap;
-    request.deadline = kPageDeadline;
-    request.keep_body_at_deadline = true;
-    return request;
+    return {.url = http_request_url(url),
+            .headers = {{"User-Agent", std::string(kBrowserUserAgent)}},
+            .connect_timeout = kWaitTimeout,
+            .wait_timeout = kWaitTimeout,
+            .deadline = kPageDeadline,
+            .body = net::BodyMode::whole,
+            .body_cap = kBodyCap,
+            .keep_body_at_deadline = true};
 }
 
 }  // namespace

@@ -289,12 +289,11 @@ void DeepSecurityCheck::check_critical_ports() {
 
 void DeepSecurityCheck::trace_and_analyze_redirects() {
     log_("[DEEP-SEC] Tracciamento dei Redirect (Cloaking / Traffic Distribution System)...");
-    net::HttpRequest request;
-    request.url = http_request_url(url_);
-    request.headers = {{"User-Agent", std::string(kRedirectUserAgent)}};
-    request.connect_timeout = kRedirectTimeout;
-    request.wait_timeout = kRedirectTimeout;
-    request.body = net::BodyMode::none;
+    const net::HttpRequest request{.url = http_request_url(url_),
+                                   .headers = {{"User-Agent", std::string(kRedirectUserAgent)}},
+                                   .connect_timeout = kRedirectTimeout,
+                                   .wait_timeout = kRedirectTimeout,
+                                   .body = net::BodyMode::none};
     const net::HttpResult result = net::HttpClient(options_.http).perform(request);
     if (result.answered() &&
         result.response->refused_redirect == net::RedirectRefusal::internal_address) {

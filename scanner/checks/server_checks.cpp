@@ -37,11 +37,10 @@ void check_tls_socket(const std::string& domain, unsigned short port,
 
 void check_server_headers(const std::string& url, const net::HttpClient& http, ScanTally& tally,
                           const LogSink& log) {
-    net::HttpRequest request;
-    request.url = http_request_url(url);
-    request.method = net::Method::head;
-    request.connect_timeout = kHeadTimeout;
-    request.wait_timeout = kHeadTimeout;
+    const net::HttpRequest request{.url = http_request_url(url),
+                                   .method = net::Method::head,
+                                   .connect_timeout = kHeadTimeout,
+                                   .wait_timeout = kHeadTimeout};
     const net::HttpResult result = http.perform(request);
     if (!result.succeeded()) {
         log("[WARN] Recupero HTTP Headers fallito (Timeout Firewall o Protezione DDoS in corso).");

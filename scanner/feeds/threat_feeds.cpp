@@ -53,20 +53,19 @@ void replace_all(std::string& text, std::string_view part, std::string_view repl
 
 FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
                            const FeedSource& source, const FeedValidators& validators) {
-    net::HttpRequest request;
-    request.url = location;
-    request.headers = {{"User-Agent", std::string(kUserAgent)}};
+    net::HttpRequest request{.url = location,
+                             .headers = {{"User-Agent", std::string(kUserAgent)}},
+                             .connect_timeout = source.timeout,
+                             .wait_timeout = source.timeout,
+                             .deadline = kFeedDeadline,
+                             .body = net::BodyMode::whole,
+                             .body_cap = kFeedSizeLimit};
     if (!validators.etag.empty()) {
         request.headers.push_back({"If-None-Match", validators.etag});
     }
     if (!validators.last_modified.empty()) {
         request.headers.push_back({"If-Modified-Since", validators.last_modified});
     }
-    request.connect_timeout = source.timeout;
-    request.wait_timeout = source.timeout;
-    request.deadline = kFeedDeadline;
-    request.body = net::BodyMode::whole;
-    request.body_cap = kFeedSizeLimit;
     net::HttpResult result = client.perform(request);
     if (!result.answered()) {
         return feed_failure(std::move(result.error));

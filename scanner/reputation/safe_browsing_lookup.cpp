@@ -83,12 +83,11 @@ SafeBrowsingLookup::SafeBrowsingLookup(const net::HttpClient& client, std::strin
 
 ReputationAnswer SafeBrowsingLookup::look_up(const std::string& url, const ApiKey& key,
                                              std::chrono::milliseconds timeout) const {
-    net::HttpRequest request;
-    request.url = endpoint_;
-    request.method = net::Method::post;
-    request.headers = {{"Content-Type", "application/json"},
-                       {"X-Goog-Api-Key", std::string(key.text())}};
-    request.post_body = safe_browsing_request_body(url);
+    net::HttpRequest request{.url = endpoint_,
+                             .method = net::Method::post,
+                             .headers = {{"Content-Type", "application/json"},
+                                         {"X-Goog-Api-Key", std::string(key.text())}},
+                             .post_body = safe_browsing_request_body(url)};
     return read_safe_browsing_reply(
         call_service(client_, std::move(request), timeout, kBodyCap, key));
 }

@@ -40,12 +40,11 @@ UrlhausLookup::UrlhausLookup(const net::HttpClient& client, std::string endpoint
 
 ReputationAnswer UrlhausLookup::look_up(const std::string& url, const ApiKey& key,
                                         std::chrono::milliseconds timeout) const {
-    net::HttpRequest request;
-    request.url = endpoint_;
-    request.method = net::Method::post;
-    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
-                       {"Auth-Key", std::string(key.text())}};
-    request.post_body = "url=" + net::percent_encoded(url);
+    net::HttpRequest request{.url = endpoint_,
+                             .method = net::Method::post,
+                             .headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                                         {"Auth-Key", std::string(key.text())}},
+                             .post_body = "url=" + net::percent_encoded(url)};
     return read_urlhaus_reply(call_service(client_, std::move(request), timeout, kBodyCap, key));
 }
 

@@ -85,9 +85,9 @@ VirusTotalLookup::VirusTotalLookup(const net::HttpClient& client, std::string en
 
 ReputationAnswer VirusTotalLookup::look_up(const std::string& url, const ApiKey& key,
                                            std::chrono::milliseconds timeout) const {
-    net::HttpRequest request;
-    request.url = endpoint_ + virus_total_url_id(url);
-    request.headers = {{"Accept", "application/json"}, {"x-apikey", std::string(key.text())}};
+    net::HttpRequest request{
+        .url = endpoint_ + virus_total_url_id(url),
+        .headers = {{"Accept", "application/json"}, {"x-apikey", std::string(key.text())}}};
     return read_virus_total_reply(
         call_service(client_, std::move(request), timeout, kBodyCap, key));
 }
