@@ -7,6 +7,9 @@
 #include "storage/document_update.h"
 #include "storage/json_document.h"
 
+// The control panel's settings document: a JSON file held in memory, seen
+// and edited through one-level flat keys ("PARENT.CHILD"), saved whole.
+
 namespace tavrion::control_panel {
 
 using Json = storage::Json;

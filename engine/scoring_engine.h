@@ -5,6 +5,9 @@
 
 #include "engine/feature_record.h"
 
+// The engine's verdict: a risk score from the six feature records, its class
+// and one explanation per rule that fired.
+
 namespace tavrion::engine {
 
 struct ScoreVerdict {

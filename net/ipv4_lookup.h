@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// The deep checks' and the engine's host-name look-up: one IPv4 address of a
+// host, through the system resolver.
+
 namespace tavrion::net {
 
 struct Ipv4Lookup {

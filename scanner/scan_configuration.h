@@ -6,6 +6,9 @@
 #include "scanner/blacklist/blacklist_matcher.h"
 #include "storage/json_document.h"
 
+// The configuration a scan runs with: the settings and blacklist documents,
+// and the blacklist compiled, replaced together on a reload.
+
 namespace tavrion::scanner {
 
 using Json = storage::Json;

@@ -17,6 +17,10 @@
 #include "storage/data_folder.h"
 #include "window_support/message_presenter.h"
 
+// The control panel's window: its options and the window itself, a shell
+// over the panel's widget-free rules (panel pages, texts, key fields and the
+// blacklist list).
+
 class QComboBox;
 class QFrame;
 class QLineEdit;

@@ -12,6 +12,9 @@
 #include "scanner/finding.h"
 #include "scanner/scan_sink.h"
 
+// The deep infrastructure checks at the end of a scan: the DNS answer, the
+// administrative ports, the redirect trace and the certificate's age.
+
 namespace tavrion::scanner {
 
 // Where the deep checks reach the target. The defaults are the real ports;

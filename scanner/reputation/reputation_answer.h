@@ -3,6 +3,9 @@
 #include <string>
 #include <utility>
 
+// What an online reputation service can answer about one URL, the same for
+// every service, so that the scan reads them all one way.
+
 namespace tavrion::scanner {
 
 enum class ReputationVerdict {

@@ -14,6 +14,9 @@
 
 #include "scanner/reputation/reputation_answer.h"
 
+// The run-wide memory of the online reputation services: their answers per
+// URL and the services whose quota ran out.
+
 namespace tavrion::scanner {
 
 enum class ReputationService { safe_browsing, virus_total, urlhaus };

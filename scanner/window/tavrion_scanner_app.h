@@ -16,6 +16,9 @@
 #include "storage/data_folder.h"
 #include "window_support/message_presenter.h"
 
+// The scanner window: its options (seams for tests) and the window with the
+// life of a scan in it, a shell over the scan pipeline.
+
 class QLabel;
 class QLineEdit;
 class QMainWindow;
