@@ -149,7 +149,10 @@ std::string reason_without_secret(std::string reason, const QString& secret) {
     std::string secret_text = secret.toStdString();
     const bool quoted = text::quotes_secret(reason, secret_text);
     text::wipe(secret_text);
-    return quoted ? std::string(kSecretInReason) : reason;
+    if (quoted) {
+        return kSecretInReason;
+    }
+    return reason;
 }
 
 CredentialRead unreachable_read(std::string reason) {
