@@ -104,6 +104,16 @@ std::string connect_address(const Socket& socket, const system::Address& address
     return outcome == 0 ? std::string{} : system::error_text(outcome);
 }
 
+// 127.0.0.1 with the port left to the system, as in-process test servers
+// listen.
+system::Address loopback_any_port() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto* bytes = reinterpret_cast<const std::byte*>(&address);
+    return {AF_INET, SOCK_STREAM, 0, {bytes, bytes + sizeof address}};
+}
+
 }  // namespace
 
 Socket::~Socket() {
@@ -260,10 +270,14 @@ bool could_name_a_host(const std::string& text) {
 }
 
 Listener listen_on_loopback() {
-    unsigned short port = 0;
-    Socket socket(system::listen_on_loopback(port));
+    const system::Address loopback = loopback_any_port();
+    Socket socket(system::open_non_blocking(loopback));
     if (!socket.is_open()) {
         return {Socket{}, 0, system::error_text(system::last_error())};
+    }
+    unsigned short port = 0;
+    if (const int error = system::listen_at(socket.handle(), loopback, port); error != 0) {
+        return {Socket{}, 0, system::error_text(error)};
     }
     return {std::move(socket), port, {}};
 }

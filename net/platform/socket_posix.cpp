@@ -106,25 +106,18 @@ long receive_some(std::intptr_t handle, char* bytes, std::size_t size) {
     return ::recv(descriptor(handle), bytes, size, 0);
 }
 
-std::intptr_t listen_on_loopback(unsigned short& port) {
-    const std::intptr_t handle = prepare(::socket(AF_INET, SOCK_STREAM, 0));
-    if (handle == no_handle) {
-        return no_handle;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    auto* generic = reinterpret_cast<sockaddr*>(&address);
-    socklen_t length = sizeof address;
-    if (::bind(descriptor(handle), generic, length) != 0 || ::listen(descriptor(handle), 16) != 0 ||
+int listen_at(std::intptr_t handle, const Address& address, unsigned short& port) {
+    sockaddr_in bound{};
+    auto* generic = reinterpret_cast<sockaddr*>(&bound);
+    socklen_t length = sizeof bound;
+    if (::bind(descriptor(handle), socket_address(address),
+               static_cast<socklen_t>(address.bytes.size())) != 0 ||
+        ::listen(descriptor(handle), 16) != 0 ||
         getsockname(descriptor(handle), generic, &length) != 0) {
-        const int error = errno;
-        close(handle);
-        errno = error;
-        return no_handle;
+        return errno;
     }
-    port = ntohs(address.sin_port);
-    return handle;
+    port = ntohs(bound.sin_port);
+    return 0;
 }
 
 std::intptr_t accept_non_blocking(std::intptr_t listener) {

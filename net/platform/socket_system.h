@@ -48,8 +48,9 @@ int poll_one(std::intptr_t handle, bool for_writing, int timeout_milliseconds);
 long send_some(std::intptr_t handle, const char* bytes, std::size_t size);
 long receive_some(std::intptr_t handle, char* bytes, std::size_t size);
 
-// A non-blocking listening socket on 127.0.0.1 with a system-chosen port.
-std::intptr_t listen_on_loopback(unsigned short& port);
+// Binds the socket to `address` and listens on it; 0, or the error. `port`
+// is the port the system chose when the address names none.
+int listen_at(std::intptr_t handle, const Address& address, unsigned short& port);
 std::intptr_t accept_non_blocking(std::intptr_t listener);
 
 }  // namespace tavrion::net::platform::system

@@ -138,27 +138,17 @@ long receive_some(std::intptr_t handle, char* bytes, std::size_t size) {
     return ::recv(native(handle), bytes, static_cast<int>(std::min(size, largest_transfer)), 0);
 }
 
-std::intptr_t listen_on_loopback(unsigned short& port) {
-    start_sockets();
-    const std::intptr_t handle =
-        prepare(WSASocketW(AF_INET, SOCK_STREAM, 0, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
-    if (handle == no_handle) {
-        return no_handle;
+int listen_at(std::intptr_t handle, const Address& address, unsigned short& port) {
+    sockaddr_in bound{};
+    int length = sizeof bound;
+    if (::bind(native(handle), socket_address(address), static_cast<int>(address.bytes.size())) !=
+            0 ||
+        ::listen(native(handle), 16) != 0 ||
+        getsockname(native(handle), reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        return WSAGetLastError();
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    auto* generic = reinterpret_cast<sockaddr*>(&address);
-    int length = sizeof address;
-    if (::bind(native(handle), generic, length) != 0 || ::listen(native(handle), 16) != 0 ||
-        getsockname(native(handle), generic, &length) != 0) {
-        const int error = WSAGetLastError();
-        close(handle);
-        WSASetLastError(error);
-        return no_handle;
-    }
-    port = ntohs(address.sin_port);
-    return handle;
+    port = ntohs(bound.sin_port);
+    return 0;
 }
 
 std::intptr_t accept_non_blocking(std::intptr_t listener) {
