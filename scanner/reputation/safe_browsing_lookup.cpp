@@ -79,17 +79,17 @@ std::string safe_browsing_request_body(const std::string& url) {
 }
 
 SafeBrowsingLookup::SafeBrowsingLookup(const net::HttpClient& client, std::string endpoint)
-    : client_(client), endpoint_(std::move(endpoint)) {}
+    : service_{client, std::move(endpoint)} {}
 
 ReputationAnswer SafeBrowsingLookup::look_up(const std::string& url, const ApiKey& key,
                                              std::chrono::milliseconds timeout) const {
-    net::HttpRequest request{.url = endpoint_,
+    net::HttpRequest request{.url = service_.endpoint,
                              .method = net::Method::post,
                              .headers = {{"Content-Type", "application/json"},
                                          {"X-Goog-Api-Key", std::string(key.text())}},
                              .post_body = safe_browsing_request_body(url)};
     return read_safe_browsing_reply(
-        call_service(client_, std::move(request), timeout, kBodyCap, key));
+        call_service(service_.client, std::move(request), timeout, kBodyCap, key));
 }
 
 ReputationAnswer read_safe_browsing_reply(const ServiceReply& reply) {

@@ -27,8 +27,7 @@ class SafeBrowsingLookup {
                              std::chrono::milliseconds timeout) const;
 
   private:
-    const net::HttpClient& client_;
-    std::string endpoint_;
+    ServiceAddress service_;
 };
 
 // The request body for `url`.

@@ -16,6 +16,12 @@
 // answers with one is not the API), a bounded body read as JSON.
 namespace tavrion::scanner {
 
+// Where a service is asked, and the client that asks it.
+struct ServiceAddress {
+    const net::HttpClient& client;
+    std::string endpoint;
+};
+
 struct ServiceReply {
     long status = 0;                    // of the answer, when one came
     std::optional<storage::Json> json;  // the body, when it is one JSON document

@@ -36,16 +36,17 @@ ReputationAnswer listed_by_urlhaus(const Json& answer) {
 }  // namespace
 
 UrlhausLookup::UrlhausLookup(const net::HttpClient& client, std::string endpoint)
-    : client_(client), endpoint_(std::move(endpoint)) {}
+    : service_{client, std::move(endpoint)} {}
 
 ReputationAnswer UrlhausLookup::look_up(const std::string& url, const ApiKey& key,
                                         std::chrono::milliseconds timeout) const {
-    net::HttpRequest request{.url = endpoint_,
+    net::HttpRequest request{.url = service_.endpoint,
                              .method = net::Method::post,
                              .headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                                          {"Auth-Key", std::string(key.text())}},
                              .post_body = "url=" + net::percent_encoded(url)};
-    return read_urlhaus_reply(call_service(client_, std::move(request), timeout, kBodyCap, key));
+    return read_urlhaus_reply(
+        call_service(service_.client, std::move(request), timeout, kBodyCap, key));
 }
 
 ReputationAnswer read_urlhaus_reply(const ServiceReply& reply) {

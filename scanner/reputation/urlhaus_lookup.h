@@ -26,8 +26,7 @@ class UrlhausLookup {
                              std::chrono::milliseconds timeout) const;
 
   private:
-    const net::HttpClient& client_;
-    std::string endpoint_;
+    ServiceAddress service_;
 };
 
 // What an answer of the URL look-up means; any reply, whatever its shape.

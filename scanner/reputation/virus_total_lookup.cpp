@@ -81,15 +81,15 @@ std::string virus_total_url_id(std::string_view url) {
 }
 
 VirusTotalLookup::VirusTotalLookup(const net::HttpClient& client, std::string endpoint)
-    : client_(client), endpoint_(std::move(endpoint)) {}
+    : service_{client, std::move(endpoint)} {}
 
 ReputationAnswer VirusTotalLookup::look_up(const std::string& url, const ApiKey& key,
                                            std::chrono::milliseconds timeout) const {
     net::HttpRequest request{
-        .url = endpoint_ + virus_total_url_id(url),
+        .url = service_.endpoint + virus_total_url_id(url),
         .headers = {{"Accept", "application/json"}, {"x-apikey", std::string(key.text())}}};
     return read_virus_total_reply(
-        call_service(client_, std::move(request), timeout, kBodyCap, key));
+        call_service(service_.client, std::move(request), timeout, kBodyCap, key));
 }
 
 ReputationAnswer read_virus_total_reply(const ServiceReply& reply) {

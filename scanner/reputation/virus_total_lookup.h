@@ -30,8 +30,7 @@ class VirusTotalLookup {
                              std::chrono::milliseconds timeout) const;
 
   private:
-    const net::HttpClient& client_;
-    std::string endpoint_;
+    ServiceAddress service_;
 };
 
 // The URL identifier VirusTotal accepts without canonicalising the URL
