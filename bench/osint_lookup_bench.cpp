@@ -12,6 +12,7 @@
 //   the full pass over the set. Goals: at 1,000,000 entries at most three
 //   times the cost at 10, and at least 10,000 times below the full pass.
 // The counters report the heap each set takes beyond the entries' characters.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstddef>
 #include <filesystem>
@@ -186,40 +187,44 @@ std::vector<std::string> query_domains(std::size_t entries) {
     return queries;
 }
 
-void PiracyMatch_Compact(benchmark::State& state) {
+// Asks `is_listed` about the query domains one after another, and reports the
+// heap each entry of the sets took.
+template <typename IsListed>
+void run_piracy_queries(benchmark::State& state, IsListed is_listed,
+                        double PiracySets::*bytes_per_entry) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const PiracySets& sets = piracy_sets(count);
     const std::vector<std::string> queries = query_domains(count);
     std::size_t next = 0;
     std::size_t listed = 0;
     for (auto _ : state) {
-        listed += tavrion::scanner::is_piracy_listed_in(sets.compact, queries[next]) ? 1U : 0U;
+        listed += is_listed(sets, queries[next]) ? 1U : 0U;
         next = (next + 1) % queries.size();
     }
     benchmark::DoNotOptimize(listed);
-    report_heap(state, count, sets.compact_bytes_per_entry);
+    report_heap(state, count, sets.*bytes_per_entry);
+}
+
+void PiracyMatch_Compact(benchmark::State& state) {
+    run_piracy_queries(
+        state,
+        [](const PiracySets& sets, const std::string& domain) {
+            return tavrion::scanner::is_piracy_listed_in(sets.compact, domain);
+        },
+        &PiracySets::compact_bytes_per_entry);
 }
 BENCHMARK(PiracyMatch_Compact)->Arg(10)->Arg(10'000)->Arg(1'000'000);
 
 // The full pass: the rule for one entry, tried on every entry.
 void PiracyMatch_Naive(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    const PiracySets& sets = piracy_sets(count);
-    const std::vector<std::string> queries = query_domains(count);
-    std::size_t next = 0;
-    std::size_t listed = 0;
-    for (auto _ : state) {
-        const std::string& domain = queries[next];
-        for (const std::string& entry : sets.naive) {
-            if (tavrion::scanner::piracy_entry_matches(entry, domain)) {
-                ++listed;
-                break;
-            }
-        }
-        next = (next + 1) % queries.size();
-    }
-    benchmark::DoNotOptimize(listed);
-    report_heap(state, count, sets.naive_bytes_per_entry);
+    run_piracy_queries(
+        state,
+        [](const PiracySets& sets, const std::string& domain) {
+            return std::ranges::any_of(sets.naive, [&domain](const std::string& entry) {
+                return tavrion::scanner::piracy_entry_matches(entry, domain);
+            });
+        },
+        &PiracySets::naive_bytes_per_entry);
 }
 BENCHMARK(PiracyMatch_Naive)->Arg(10)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -283,38 +288,47 @@ const WarmCache& warm_cache() {
     return *cache;
 }
 
-void WarmCache_Store(benchmark::State& state) {
-    const WarmCache& cache = warm_cache();
-    tavrion::scanner::OsintFeedOptions options;
-    options.feeds = cache.feeds;
-    options.cache_folder = cache.folder.path() / "feed_cache";
-    options.refresh = tavrion::scanner::FeedRefresh::never;
+// Times `load`, which builds sets from the warm cache, and counts the heap
+// bytes per entry they take beyond the entries' characters; the sets are
+// freed outside the timing.
+template <typename Load>
+void measure_warm_load(benchmark::State& state, const WarmCache& cache, Load load) {
     double beyond_characters = 0;
     for (auto _ : state) {
         const std::size_t before = heap_in_use();
-        auto db = std::make_unique<tavrion::scanner::OSINTIntelligenceDB>(
-            tavrion::storage::Json::object(), options);
-        db->sync_databases([](const std::string&) {});
-        if (!db->is_ready) {
-            state.SkipWithError("the store is not ready");
-        }
+        auto loaded = load();
         beyond_characters =
             static_cast<double>(heap_in_use() - before) - static_cast<double>(cache.characters);
         state.PauseTiming();
-        db.reset();
+        loaded.reset();
         state.ResumeTiming();
     }
     state.counters["entries"] = static_cast<double>(cache.entries);
     state.counters["bytes_per_entry_beyond_characters"] =
         beyond_characters / static_cast<double>(cache.entries);
 }
+
+void WarmCache_Store(benchmark::State& state) {
+    const WarmCache& cache = warm_cache();
+    tavrion::scanner::OsintFeedOptions options;
+    options.feeds = cache.feeds;
+    options.cache_folder = cache.folder.path() / "feed_cache";
+    options.refresh = tavrion::scanner::FeedRefresh::never;
+    measure_warm_load(state, cache, [&options, &state] {
+        auto db = std::make_unique<tavrion::scanner::OSINTIntelligenceDB>(
+            tavrion::storage::Json::object(), options);
+        db->sync_databases([](const std::string&) {});
+        if (!db->is_ready) {
+            state.SkipWithError("the store is not ready");
+        }
+        return db;
+    });
+}
 BENCHMARK(WarmCache_Store)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WarmCache_Naive(benchmark::State& state) {
     const WarmCache& cache = warm_cache();
-    double beyond_characters = 0;
-    for (auto _ : state) {
-        const std::size_t before = heap_in_use();
+    measure_warm_load(state, cache, [&cache] {
         auto sets = std::make_unique<std::vector<std::unordered_set<std::string>>>();
         for (const std::filesystem::path& file : cache.plain_files) {
             std::unordered_set<std::string>& set = sets->emplace_back();
@@ -323,15 +337,8 @@ void WarmCache_Naive(benchmark::State& state) {
                 set.insert(line);
             }
         }
-        beyond_characters =
-            static_cast<double>(heap_in_use() - before) - static_cast<double>(cache.characters);
-        state.PauseTiming();
-        sets.reset();
-        state.ResumeTiming();
-    }
-    state.counters["entries"] = static_cast<double>(cache.entries);
-    state.counters["bytes_per_entry_beyond_characters"] =
-        beyond_characters / static_cast<double>(cache.entries);
+        return sets;
+    });
 }
 BENCHMARK(WarmCache_Naive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
