@@ -1,0 +1,47 @@
+#include "net/registrable_domain.h"
+
+#include <libpsl.h>
+
+#include "net/ip_address.h"
+#include "text/ascii_text.h"
+
+namespace tavrion::net {
+namespace {
+
+// The list is loaded once per process: the newest of libpsl's built-in copy
+// and the system's file (Debian's publicsuffix package), shared read-only by
+// every thread.
+const psl_ctx_t* suffix_list() {
+    static const psl_ctx_t* const list = psl_latest(nullptr);
+    return list;
+}
+
+std::string host_without_trailing_dot(std::string_view host) {
+    if (!host.empty() && host.back() == '.') {
+        host.remove_suffix(1);
+    }
+    return text::to_lower_ascii(host);
+}
+
+}  // namespace
+
+std::string registrable_domain(std::string_view ascii_host) {
+    const std::string host = host_without_trailing_dot(ascii_host);
+    if (host.empty() || host.front() == '.' || host.find("..") != std::string::npos ||
+        parse_ip_address(host) || host.front() == '[') {
+        return {};
+    }
+    const psl_ctx_t* list = suffix_list();
+    if (list == nullptr) {
+        return {};
+    }
+    const char* domain = psl_registrable_domain(list, host.c_str());
+    return domain == nullptr ? std::string{} : std::string{domain};
+}
+
+bool same_registrable_domain(std::string_view first_host, std::string_view second_host) {
+    const std::string first = registrable_domain(first_host);
+    return !first.empty() && first == registrable_domain(second_host);
+}
+
+}  // namespace tavrion::net

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Registrable domains by the Public Suffix List (libpsl): the part of a host
+// name that one owner registered ("example.co.uk" for "www.example.co.uk"),
+// the unit by which the scanner tells one site from another.
+
+namespace tavrion::net {
+
+// The registrable domain of an ASCII host name (as IDNA gives it), in lower
+// case and without a trailing dot. Empty for an IP address, for a public
+// suffix itself ("co.uk", "github.io") and for a text that is no host name.
+// A name under a suffix the list does not know ("intranet.corp") counts its
+// last label as the suffix, as the list's default rule says.
+std::string registrable_domain(std::string_view ascii_host);
+
+// True when both hosts have the same, non-empty registrable domain.
+bool same_registrable_domain(std::string_view first_host, std::string_view second_host);
+
+}  // namespace tavrion::net
