@@ -8,6 +8,7 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBIDN REQUIRED IMPORTED_TARGET libidn)
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 
 set(TAVRION_QT_COMPONENTS Core)
 if(TAVRION_BUILD_WINDOWS)

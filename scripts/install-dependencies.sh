@@ -9,7 +9,7 @@ packages=(
   # libraries of the suite
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libsecret-1-0
   libcurl4-openssl-dev libssl-dev libidn-dev libicu-dev nlohmann-json3-dev
-  zlib1g-dev libpsl-dev publicsuffix
+  zlib1g-dev libpsl-dev publicsuffix libgumbo-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
   dbus gnome-keyring

@@ -1,0 +1,195 @@
+#include "text/html_document.h"
+
+#include <algorithm>
+#include <array>
+#include <gumbo.h>
+#include <vector>
+
+#include "text/ascii_text.h"
+
+namespace tavrion::text {
+namespace {
+
+// gumbo's time and memory grow with the square of the number of elements
+// left open (each one is closed again, with its error record, at the end),
+// and its clean-up recurses once per level: 20,000 unclosed <div> cost it
+// 3 GiB, 300,000 minutes and then the stack. The parser therefore sees the
+// text only up to where the open elements, as estimated below, would pass
+// this depth; real pages stay far below it.
+constexpr int kMaxOpenDepth = 400;
+
+// Elements that never hold others, or that the parser closes by itself when
+// the next one starts: they do not deepen the tree.
+constexpr std::array<std::string_view, 32> kFlatTags = {
+    "area",     "base",  "br",  "col", "embed", "hr",    "img",   "input", "link", "meta", "param",
+    "source",   "track", "wbr", "p",   "li",    "dt",    "dd",    "tr",    "td",   "th",   "option",
+    "optgroup", "rb",    "rt",  "rp",  "thead", "tbody", "tfoot", "html",  "head", "body"};
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_tag_name_character(char c) {
+    return is_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == ':';
+}
+
+char lower_letter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool is_flat_tag(std::string_view name) {
+    for (const std::string_view flat : kFlatTags) {
+        if (flat.size() == name.size() &&
+            std::equal(flat.begin(), flat.end(), name.begin(),
+                       [](char f, char n) { return f == lower_letter(n); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The length of the longest prefix whose estimated open depth stays within
+// kMaxOpenDepth: start tags of elements that hold others count up, end tags
+// down, comments are skipped.
+std::size_t bounded_length(std::string_view html) {
+    int depth = 0;
+    std::size_t at = 0;
+    while ((at = html.find('<', at)) != std::string_view::npos) {
+        if (html.substr(at, 4) == "<!--") {
+            const std::size_t end = html.find("-->", at + 4);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            at = end + 3;
+            continue;
+        }
+        const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+        const std::size_t name_start = at + (closing ? 2 : 1);
+        std::size_t name_end = name_start;
+        while (name_end < html.size() && is_tag_name_character(html[name_end])) {
+            ++name_end;
+        }
+        if (name_end > name_start && is_letter(html[name_start])) {
+            if (closing) {
+                depth = depth > 0 ? depth - 1 : 0;
+            } else if (!is_flat_tag(html.substr(name_start, name_end - name_start)) &&
+                       ++depth > kMaxOpenDepth) {
+                return at;
+            }
+        }
+        at = name_end > at + 1 ? name_end : at + 1;
+    }
+    return html.size();
+}
+
+GumboOptions parse_options() {
+    GumboOptions options = kGumboDefaultOptions;
+    // The scanner reads documents, it does not validate them; error records
+    // only cost memory.
+    options.max_errors = 0;
+    return options;
+}
+
+void collapse_into(std::string& out, std::string_view text, std::size_t max_bytes) {
+    for (const char c : text) {
+        if (out.size() >= max_bytes) {
+            return;
+        }
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+        if (!blank) {
+            out.push_back(c);
+        } else if (!out.empty() && out.back() != ' ') {
+            out.push_back(' ');
+        }
+    }
+}
+
+}  // namespace
+
+std::string HtmlElement::tag() const {
+    const GumboElement& element = node_->v.element;
+    if (element.tag != GUMBO_TAG_UNKNOWN) {
+        return gumbo_normalized_tagname(element.tag);
+    }
+    GumboStringPiece original = element.original_tag;
+    gumbo_tag_from_original_text(&original);
+    return to_lower_ascii(std::string_view(original.data, original.length));
+}
+
+std::optional<std::string_view> HtmlElement::attribute(std::string_view name) const {
+    const std::string lower = to_lower_ascii(name);
+    const GumboAttribute* found = gumbo_get_attribute(&node_->v.element.attributes, lower.c_str());
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    return std::string_view(found->value);
+}
+
+std::string HtmlElement::text(std::size_t max_bytes) const {
+    std::string out;
+    std::vector<const GumboNode*> pending{node_};
+    while (!pending.empty() && out.size() < max_bytes) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+            node->type == GUMBO_NODE_CDATA) {
+            collapse_into(out, node->v.text.text, max_bytes);
+            continue;
+        }
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) {
+            continue;
+        }
+        const GumboVector& children = node->v.element.children;
+        for (unsigned int i = children.length; i > 0; --i) {
+            pending.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
+        }
+    }
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
+}
+
+std::optional<HtmlElement> HtmlElement::ancestor(std::string_view tag_name) const {
+    for (const GumboNode* node = node_->parent; node != nullptr; node = node->parent) {
+        if (node->type == GUMBO_NODE_ELEMENT && HtmlElement(node).tag() == tag_name) {
+            return HtmlElement(node);
+        }
+    }
+    return std::nullopt;
+}
+
+HtmlDocument::HtmlDocument(std::string_view html) {
+    const GumboOptions options = parse_options();
+    output_ = gumbo_parse_with_options(&options, html.data(), bounded_length(html));
+}
+
+HtmlDocument::~HtmlDocument() {
+    const GumboOptions options = parse_options();
+    gumbo_destroy_output(&options, output_);
+}
+
+void HtmlDocument::for_each_element(const std::function<void(const HtmlElement&)>& visit) const {
+    std::vector<const GumboNode*> pending{output_->document};
+    while (!pending.empty()) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            visit(HtmlElement(node));
+        }
+        const GumboVector* children = nullptr;
+        if (node->type == GUMBO_NODE_DOCUMENT) {
+            children = &node->v.document.children;
+        } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            children = &node->v.element.children;
+        }
+        if (children == nullptr) {
+            continue;
+        }
+        for (unsigned int i = children->length; i > 0; --i) {
+            pending.push_back(static_cast<const GumboNode*>(children->data[i - 1]));
+        }
+    }
+}
+
+}  // namespace tavrion::text
