@@ -57,7 +57,7 @@ constexpr std::array<FieldSpec, 6> kApiFields{{
      {}},
 }};
 
-constexpr std::array<FieldSpec, 4> kScoringFields{{
+constexpr std::array<FieldSpec, 5> kScoringFields{{
     {"Assenza HTTPS (%)",
      "AI_SCORE_PENALTIES.NO_HTTPS",
      "Malus applicato se il sito è Http.",
@@ -76,6 +76,11 @@ constexpr std::array<FieldSpec, 4> kScoringFields{{
     {"Rilevamento Malicious DB (%)",
      "AI_SCORE_PENALTIES.MALICIOUS_DB",
      "Malus se rilevato nei database esterni.",
+     FieldKind::text,
+     {}},
+    {"Link Ingannevole (%)",
+     "AI_SCORE_PENALTIES.DECEPTIVE_LINK",
+     "Malus se il testo di un link di un'e-mail mostra un altro sito.",
      FieldKind::text,
      {}},
 }};

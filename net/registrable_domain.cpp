@@ -44,4 +44,15 @@ bool same_registrable_domain(std::string_view first_host, std::string_view secon
     return !first.empty() && first == registrable_domain(second_host);
 }
 
+bool has_listed_top_level_domain(std::string_view ascii_host) {
+    const std::string host = host_without_trailing_dot(ascii_host);
+    const std::size_t dot = host.rfind('.');
+    const std::string label = dot == std::string::npos ? host : host.substr(dot + 1);
+    const psl_ctx_t* list = suffix_list();
+    if (label.empty() || list == nullptr) {
+        return false;
+    }
+    return psl_is_public_suffix2(list, label.c_str(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
+}
+
 }  // namespace tavrion::net

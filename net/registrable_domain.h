@@ -19,4 +19,10 @@ std::string registrable_domain(std::string_view ascii_host);
 // True when both hosts have the same, non-empty registrable domain.
 bool same_registrable_domain(std::string_view first_host, std::string_view second_host);
 
+// True when the host's last label is a top-level domain the list names itself
+// ("it", "com", "xn--p1ai"), not one counted only by its default rule: what
+// tells a host name written in prose ("www.poste.it") from a file name
+// ("fattura.pdf").
+bool has_listed_top_level_domain(std::string_view ascii_host);
+
 }  // namespace tavrion::net

@@ -19,6 +19,8 @@ inline constexpr std::string_view kFindingRiskyTld = "TLD Rischioso";
 inline constexpr std::string_view kFindingTyposquatting = "Typosquatting Sospetto";
 inline constexpr std::string_view kFindingMalwareFile = "Sospetto Malware File";
 inline constexpr std::string_view kFindingEncryptedArchive = "Archivio Cifrato / Payload";
+// A link of an e-mail whose visible text names another site than its target.
+inline constexpr std::string_view kFindingDeceptiveLink = "Link Ingannevole";
 
 // The local lists and the threat feeds.
 inline constexpr std::string_view kFindingBlacklistMatch = "Match Blacklist Interna";

@@ -151,6 +151,12 @@ constexpr FactorRule kFactorRules[] = {
      "DEEP SEC (Cloaking Evasivo): Trovate catene di Drop-Zone. Il link forza a saltare verso "
      "domini periferici, pratica comune usata nei tracciamenti maligni (Traffic Distribution "
      "Systems)."},
+    {{kFindingDeceptiveLink},
+     "",
+     kNoEntry,
+     "Link Ingannevole (E-mail): Il testo visibile del link mostra un sito, ma il link porta a "
+     "un dominio diverso. È il trucco classico del phishing via posta: non fidarti del testo, "
+     "guarda la destinazione."},
     {kSafeBrowsingFindings, "", kFire,
      "REPUTAZIONE ONLINE (Google Safe Browsing): Google elenca l'indirizzo tra le minacce attive "
      "(malware, phishing o software indesiderato). Aprirlo espone la postazione a infezione o "

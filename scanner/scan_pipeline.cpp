@@ -13,6 +13,7 @@
 #include "net/url_parts.h"
 #include "scanner/blacklist/blacklist_matcher.h"
 #include "scanner/checks/content_checks.h"
+#include "scanner/checks/deceptive_link.h"
 #include "scanner/checks/server_checks.h"
 #include "scanner/checks/url_checks.h"
 #include "scanner/finding_names.h"
@@ -85,7 +86,9 @@ class Scan {
     Scan(const ScanEnvironment& environment, const ScanSink& sink)
         : environment_(environment), sink_(sink), http_(environment.http) {}
 
-    void run(const std::string& typed_url) {
+    void run(const ScanTarget& target) {
+        target_ = target;
+        const std::string& typed_url = target_.url;
         sink_.log("[SISTEMA] Avvio routine di analisi per: " + typed_url + "\n");
         wait_for_feeds();
         std::optional<std::string> answered = probe(typed_url);
@@ -198,6 +201,10 @@ class Scan {
         section(10, "1. Analisi URL statica (Struttura, Typosquatting, TLD, Lunghezza)...",
                 "--- 1. ANALISI URL STRETC ---\n");
         found_url_threats_ = check_static_url(address_, penalties_, tally_, sink_.log);
+        if (!target_.link_text.empty()) {
+            check_deceptive_link(target_.link_text, target_.url, penalties_.deceptive_link, tally_,
+                                 sink_.log);
+        }
     }
 
     void domain_section() {
@@ -324,6 +331,7 @@ class Scan {
     const ScanEnvironment& environment_;
     const ScanSink& sink_;
     const net::HttpClient http_;
+    ScanTarget target_;  // its link text is empty for an address typed in
     ScannedAddress address_;
     PenaltySettings penalties_;
     ScanTally tally_;
@@ -338,7 +346,12 @@ class Scan {
 
 void run_heuristics(const std::string& url, const ScanEnvironment& environment,
                     const ScanSink& sink) {
-    Scan(environment, sink).run(url);
+    run_heuristics(ScanTarget{.url = url, .link_text = {}}, environment, sink);
+}
+
+void run_heuristics(const ScanTarget& target, const ScanEnvironment& environment,
+                    const ScanSink& sink) {
+    Scan(environment, sink).run(target);
 }
 
 bool is_blacklist_ending(const Findings& findings) {
@@ -346,6 +359,10 @@ bool is_blacklist_ending(const Findings& findings) {
 }
 
 void run_scan(const std::string& url, const ScanEnvironment& environment, const ScanSink& sink) {
+    run_scan(ScanTarget{.url = url, .link_text = {}}, environment, sink);
+}
+
+void run_scan(const ScanTarget& target, const ScanEnvironment& environment, const ScanSink& sink) {
     // Remembers whether the scan handed over its ending, so that a failure
     // after it never adds a second one.
     bool ended = false;
@@ -360,7 +377,7 @@ void run_scan(const std::string& url, const ScanEnvironment& environment, const 
     };
     std::string error;
     try {
-        run_heuristics(url, environment, guarded);
+        run_heuristics(target, environment, guarded);
         return;
     } catch (const std::exception& failure) {
         error = failure.what();

@@ -51,15 +51,25 @@ struct ScanEnvironment {
     std::function<void(std::chrono::milliseconds)> pause;  // the rests; real sleep when empty
 };
 
+// What a scan is about: the URL, and for a link of an e-mail the text the
+// reader saw, which the deceptive-link check compares with the URL.
+struct ScanTarget {
+    std::string url;
+    std::string link_text;
+};
+
 // One scan of one URL, on the calling (worker) thread. Reports through `sink`
 // and ends with exactly one of its two endings. Every check turns its own
 // failures into log lines; run_scan guards against anything else.
 void run_heuristics(const std::string& url, const ScanEnvironment& environment,
                     const ScanSink& sink);
+void run_heuristics(const ScanTarget& target, const ScanEnvironment& environment,
+                    const ScanSink& sink);
 
 // run_heuristics for a worker thread: should a failure escape the checks
 // after all, it logs one "[WARN]" line and ends the scan without a result.
 void run_scan(const std::string& url, const ScanEnvironment& environment, const ScanSink& sink);
+void run_scan(const ScanTarget& target, const ScanEnvironment& environment, const ScanSink& sink);
 
 // True for the Findings of a scan that the blacklist gate stopped: its one
 // Finding, which no other step raises.

@@ -12,6 +12,7 @@ constexpr const char* kNoHttps = "NO_HTTPS";
 constexpr const char* kShortener = "SHORTENER";
 constexpr const char* kLongUrl = "LONG_URL";
 constexpr const char* kMaliciousDb = "MALICIOUS_DB";
+constexpr const char* kDeceptiveLink = "DECEPTIVE_LINK";
 constexpr const char* kRequestTimeout = "REQUEST_TIMEOUT";
 constexpr const char* kCacheDuration = "CACHE_DURATION";
 constexpr const char* kTorrentBlocklistTtl = "EXTERNAL_TORRENT_BLOCKLIST_TTL";
@@ -78,6 +79,7 @@ PenaltySettings read_penalty_settings(const storage::Json& settings) {
     take_number(*penalties, kShortener, weights.shortener);
     take_number(*penalties, kLongUrl, weights.long_url);
     take_number(*penalties, kMaliciousDb, weights.malicious_db);
+    take_number(*penalties, kDeceptiveLink, weights.deceptive_link);
     return weights;
 }
 

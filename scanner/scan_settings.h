@@ -16,8 +16,9 @@ namespace tavrion::scanner {
 struct PenaltySettings {
     Points no_https = 40;
     Points shortener = 15;
-    Points long_url = 10;       // the least points of an over-long URL
-    Points malicious_db = 100;  // each reputation service that lists the URL
+    Points long_url = 10;        // the least points of an over-long URL
+    Points malicious_db = 100;   // each reputation service that lists the URL
+    Points deceptive_link = 50;  // an e-mail link whose text names another site
 };
 
 PenaltySettings read_penalty_settings(const storage::Json& settings);

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libsecret-1-0
   libcurl4-openssl-dev libssl-dev libidn-dev libicu-dev nlohmann-json3-dev
   zlib1g-dev libpsl-dev publicsuffix libgumbo-dev
+  libgmime-3.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
   dbus gnome-keyring

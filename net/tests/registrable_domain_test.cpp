@@ -51,5 +51,16 @@ TEST(RegistrableDomain, SameSiteNeedsARegistrableDomain) {
     EXPECT_FALSE(same_registrable_domain("co.uk", "co.uk"));
 }
 
+// Only a top-level domain the list names makes a dotted word a host name.
+TEST(RegistrableDomain, ListedTopLevelDomains) {
+    for (const char* host :
+         {"www.poste.it", "Intesasanpaolo.COM", "example.co.uk.", "xn--e1afmkfd.xn--p1ai"}) {
+        EXPECT_TRUE(has_listed_top_level_domain(host)) << host;
+    }
+    for (const char* host : {"fattura.pdf", "intranet.corp", "", ".", "localhost"}) {
+        EXPECT_FALSE(has_listed_top_level_domain(host)) << host;
+    }
+}
+
 }  // namespace
 }  // namespace tavrion::net

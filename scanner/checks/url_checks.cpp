@@ -185,19 +185,6 @@ void check_brands(std::string_view domain, ScanTally& tally, const LogSink& log)
     }
 }
 
-// "." and the text after the last "." of the path's last segment, lower-cased;
-// empty when that segment has no ".".
-std::string extension_of(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view segment =
-        slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = segment.rfind('.');
-    if (dot == std::string_view::npos) {
-        return {};
-    }
-    return "." + text::to_lower(segment.substr(dot + 1));
-}
-
 }  // namespace
 
 std::vector<std::string> check_static_url(const ScannedAddress& address,
@@ -216,15 +203,34 @@ void check_domain_name(std::string_view host, ScanTally& tally, const LogSink& l
     check_brands(host, tally, log);
 }
 
+std::string file_extension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view segment =
+        slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = segment.rfind('.');
+    if (dot == std::string_view::npos) {
+        return {};
+    }
+    return "." + text::to_lower(segment.substr(dot + 1));
+}
+
+FileKind file_kind(std::string_view extension) {
+    if (is_one_of(extension, kDangerousExtensions)) {
+        return FileKind::dangerous;
+    }
+    return is_one_of(extension, kArchiveExtensions) ? FileKind::archive : FileKind::ordinary;
+}
+
 void check_file_extension(std::string_view path, ScanTally& tally, const LogSink& log) {
-    const std::string extension = extension_of(path);
-    if (is_one_of(std::string_view(extension), kDangerousExtensions)) {
+    const std::string extension = file_extension(path);
+    const FileKind kind = file_kind(extension);
+    if (kind == FileKind::dangerous) {
         tally.add(kDangerousFilePoints, {std::string(kFindingMalwareFile),
                                          impact_of(kDangerousFilePoints),
                                          {"Estensione: " + extension}});
         log("[CRITICAL] Target richiede il download di un file eseguibile/scriptato (" + extension +
             "). Rischio Malware Elevato." + penalty_note(kDangerousFilePoints));
-    } else if (is_one_of(std::string_view(extension), kArchiveExtensions)) {
+    } else if (kind == FileKind::archive) {
         tally.add(kArchivePoints, {std::string(kFindingEncryptedArchive),
                                    impact_of(kArchivePoints),
                                    {"Estensione: " + extension}});

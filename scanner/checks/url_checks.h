@@ -26,4 +26,14 @@ void check_domain_name(std::string_view host, ScanTally& tally, const LogSink& l
 // Dangerous or archive extension of the path's last segment.
 void check_file_extension(std::string_view path, ScanTally& tally, const LogSink& log);
 
+// What a file name's extension says about the file: the tables of the file
+// check, so that an e-mail attachment is judged as a download is.
+enum class FileKind { ordinary, dangerous, archive };
+
+// "." and the text after the last "." of the path's last segment ("a/b.EXE"
+// gives ".exe"), lower-cased; empty when that segment has no ".".
+std::string file_extension(std::string_view path);
+
+FileKind file_kind(std::string_view extension);
+
 }  // namespace tavrion::scanner

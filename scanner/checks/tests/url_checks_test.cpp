@@ -402,15 +402,16 @@ TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
         {"members absent", R"({"AI_SCORE_PENALTIES": {}})", {40, 15, 10, 100}},
         {"strings, as typed with a sign or a blank",
          R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": " 40", "SHORTENER": "-5", "LONG_URL": "",
-             "MALICIOUS_DB": "50"}})",
+             "MALICIOUS_DB": "50", "DECEPTIVE_LINK": "20"}})",
          {40, 15, 10, 100}},
         {"zero and large numbers",
          R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 0, "SHORTENER": 250, "LONG_URL": 7,
-             "MALICIOUS_DB": 0}})",
-         {0, 250, 7, 0}},
+             "MALICIOUS_DB": 0, "DECEPTIVE_LINK": 0}})",
+         {0, 250, 7, 0, 0}},
         {"fractions are kept",
-         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5, "MALICIOUS_DB": 35.5}})",
-         {12.5, 15, 10, 35.5}},
+         R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5, "MALICIOUS_DB": 35.5,
+             "DECEPTIVE_LINK": 7.5}})",
+         {12.5, 15, 10, 35.5, 7.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -419,6 +420,7 @@ TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
         EXPECT_EQ(read.shortener, c.expected.shortener);
         EXPECT_EQ(read.long_url, c.expected.long_url);
         EXPECT_EQ(read.malicious_db, c.expected.malicious_db);
+        EXPECT_EQ(read.deceptive_link, c.expected.deceptive_link);
     }
 }
 
