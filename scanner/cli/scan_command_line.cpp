@@ -1,5 +1,6 @@
 #include "scanner/cli/scan_command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,7 @@ std::optional<int> job_count(std::string_view text) {
 std::string usage_text() {
     return "Uso: tavrion_scan [--json] [--no-feeds | --offline | --refresh-feeds] [--jobs N] "
            "URL...\n"
+           "     tavrion_scan [opzioni] --eml FILE [--eml FILE]...\n"
            "\n"
            "Analizza ogni URL con la stessa pipeline dello scanner desktop, con le impostazioni,\n"
            "la blacklist e le chiavi della cartella dati dell'utente.\n"
@@ -45,6 +47,11 @@ std::string usage_text() {
            "              EXTERNAL_TORRENT_BLOCKLIST_TTL)\n"
            "  --jobs N    analizza fino a N URL in parallelo (1-64, predefinito 1); ogni riga\n"
            "              del log porta allora la posizione del suo URL\n"
+           "  --eml FILE  analizza ogni link del messaggio e-mail FILE (.eml; \"-\" lo legge\n"
+           "              dallo standard input), uno dopo l'altro; si può ripetere, non si\n"
+           "              usa insieme a URL. Ogni riga JSON ha anche \"source\" (message, part,\n"
+           "              text); il riepilogo raggruppa i link per messaggio, dal peggiore.\n"
+           "              Un file che non è un messaggio dà stato di uscita 2\n"
            "  --help      mostra questo aiuto\n"
            "\n"
            "Il log di ogni analisi va sullo standard error, riga per riga.\n"
@@ -94,6 +101,17 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments) {
                                   ", non '" + std::string(value) + "'."};
             }
             command.jobs = *jobs;
+        } else if (!options_ended && (argument == "--eml" || argument.starts_with("--eml="))) {
+            if (argument == "--eml" && index + 1 == arguments.size()) {
+                return UsageError{"--eml richiede un file."};
+            }
+            std::string file = argument == "--eml"
+                                   ? arguments[++index]
+                                   : argument.substr(std::string_view("--eml=").size());
+            if (file.empty()) {
+                return UsageError{"--eml richiede un file."};
+            }
+            command.messages.push_back(std::move(file));
         } else if (!options_ended && argument == "-") {
             // Standard input is read once, at its first mention.
             if (!command.input_at) {
@@ -111,6 +129,15 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments) {
     }
     if (command.no_feeds + command.offline + command.refresh_feeds > 1) {
         return UsageError{"--no-feeds, --offline e --refresh-feeds si escludono a vicenda."};
+    }
+    if (!command.messages.empty()) {
+        if (!command.urls.empty() || command.input_at) {
+            return UsageError{"--eml non si usa insieme a URL da analizzare."};
+        }
+        if (std::ranges::count(command.messages, std::string("-")) > 1) {
+            return UsageError{"Lo standard input può dare un solo messaggio (--eml -)."};
+        }
+        return command;
     }
     if (command.urls.empty() && !command.input_at) {
         return UsageError{"Nessun URL indicato."};

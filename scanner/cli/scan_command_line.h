@@ -18,6 +18,9 @@ struct ScanCommand {
     std::vector<std::string> urls;  // the URL arguments, trimmed, in the order given
     // With "-": the lines of standard input come before urls[*input_at].
     std::optional<std::size_t> input_at;
+    // --eml: the e-mail messages whose links are scanned instead of URLs, in
+    // the order given; "-" is standard input.
+    std::vector<std::string> messages;
 };
 
 struct HelpRequest {};

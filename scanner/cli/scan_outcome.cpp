@@ -135,6 +135,11 @@ std::string json_line(const ScanOutcome& outcome) {
     }
     record["findings"] = std::move(findings);
     record["report"] = outcome.report;
+    if (outcome.source) {
+        record["source"] = {{"message", outcome.source->message},
+                            {"part", outcome.source->part},
+                            {"text", outcome.source->text}};
+    }
     return text::write_json_text(record, text::kSingleLineStyle);
 }
 

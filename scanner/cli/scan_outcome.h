@@ -19,12 +19,21 @@ enum class Ending {
     rejected,     // a line of standard input too long to be a URL; nothing was scanned
 };
 
+// Where a link of an e-mail came from: the message (its Message-ID, or the
+// file when it has none), the MIME part and the text the reader saw.
+struct LinkSource {
+    std::string message;
+    std::string part;
+    std::string text;
+};
+
 struct ScanOutcome {
     std::string url;  // as typed; empty for a rejected line
     Ending ending = Ending::failed;
     std::optional<Points> score;  // none when unreachable or failed
     Findings findings;
     std::string report;
+    std::optional<LinkSource> source;  // only for a link of an e-mail
 };
 
 // A sink that records the scan's ending into `outcome` (which must outlive
@@ -39,7 +48,7 @@ bool is_trusted(const ScanOutcome& outcome);
 
 // One JSON object on one line, without a line break: url, ending, score,
 // verdict, findings (each with name, impact and its evidence, a list of
-// texts), report.
+// texts), report; and source for a link of an e-mail.
 std::string json_line(const ScanOutcome& outcome);
 
 // The readable form: score, verdict, findings table and report, ending with a

@@ -1,6 +1,7 @@
 // tavrion_scan: the scanner's pipeline without a window, for scripts and
 // mail filters. See usage_text() for the command line.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +15,8 @@
 
 #include <QCoreApplication>
 
+#include "scanner/cli/message_input.h"
+#include "scanner/cli/message_summary.h"
 #include "scanner/cli/ordered_output.h"
 #include "scanner/cli/scan_command_line.h"
 #include "scanner/cli/scan_outcome.h"
@@ -41,6 +44,8 @@ using scanner::cli::ScanOutcome;
 constexpr int kAllTrusted = 0;
 constexpr int kSomeNotTrusted = 1;
 constexpr int kUsageError = 2;
+// A file given to --eml that cannot be read or is no message.
+constexpr int kInputError = 2;
 
 // How many entries each worker may be ahead of the oldest result not yet
 // written.
@@ -104,10 +109,106 @@ void write_out(std::string_view text) {
     std::fflush(stdout);
 }
 
+// The messages of --eml, read before the feeds are synchronised so that a
+// file that is no message says so at once.
+std::vector<scanner::cli::InputMessage> read_messages(const ScanCommand& command,
+                                                      ErrorStream& errors) {
+    std::vector<scanner::cli::InputMessage> messages;
+    for (const std::string& name : command.messages) {
+        messages.push_back(scanner::cli::read_input_message(name, std::cin));
+        if (!messages.back().message) {
+            errors.write(messages.back().error + "\n");
+        }
+    }
+    return messages;
+}
+
+// Every link of one message, scanned like a URL list and judged by its
+// text too. JSON lines come out in link order as they are ready; the summary
+// comes once all links of the message are scanned.
+bool scan_message_links(const ScanCommand& command, const scanner::cli::InputMessage& input,
+                        const scanner::ScanEnvironment& environment, ErrorStream& errors) {
+    const scanner::mail::MailMessage& message = *input.message;
+    std::vector<ScanOutcome> outcomes(message.links.size());
+    std::atomic<bool> all_trusted{true};
+    scanner::cli::OrderedOutput output(std::max<std::size_t>(message.links.size(), 1), write_out);
+    scanner::cli::WorkQueue<std::size_t> queue;
+    const auto scan_links = [&] {
+        while (std::optional<std::size_t> index = queue.pop()) {
+            const scanner::mail::MailLink& link = message.links[*index];
+            const std::string prefix =
+                command.jobs > 1 ? "[" + std::to_string(*index + 1) + "] " : std::string();
+            ScanOutcome& outcome = outcomes[*index];
+            outcome.url = link.url;
+            outcome.source = scanner::cli::link_source(input.name, message, link);
+            const scanner::ScanSink sink = scanner::cli::recording_sink(
+                outcome,
+                [&errors, prefix](const std::string& line) { errors.write_log(prefix, line); });
+            scanner::run_scan(scanner::ScanTarget{.url = link.url, .link_text = link.text},
+                              environment, sink);
+            if (!scanner::cli::is_trusted(outcome)) {
+                all_trusted = false;
+            }
+            output.deliver(*index,
+                           command.json ? scanner::cli::json_line(outcome) + "\n" : std::string());
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int worker = 0; worker < command.jobs; ++worker) {
+        workers.emplace_back(scan_links);
+    }
+    for (std::size_t index = 0; index < message.links.size(); ++index) {
+        queue.push(index);
+    }
+    queue.close();
+    workers.clear();  // joins them
+    if (!command.json) {
+        write_out(scanner::cli::terminal_safe(
+            scanner::cli::message_summary(input.name, message, outcomes)));
+    }
+    return all_trusted;
+}
+
+int scan_messages(const ScanCommand& command,
+                  const std::vector<scanner::cli::InputMessage>& messages,
+                  const scanner::ScanEnvironment& environment, ErrorStream& errors) {
+    bool all_read = true;
+    bool all_trusted = true;
+    bool first = true;
+    for (const scanner::cli::InputMessage& input : messages) {
+        if (!input.message) {
+            all_read = false;
+            continue;
+        }
+        if (!command.json && !first) {
+            write_out("\n");
+        }
+        first = false;
+        errors.write_log("", "[SISTEMA] Messaggio " + input.name + ": " +
+                                 std::to_string(input.message->links.size()) +
+                                 " link da analizzare.");
+        for (const std::string& note : input.message->notes) {
+            errors.write_log("", "[WARN] " + note);
+        }
+        all_trusted = scan_message_links(command, input, environment, errors) && all_trusted;
+    }
+    if (!all_read) {
+        return kInputError;
+    }
+    return all_trusted ? kAllTrusted : kSomeNotTrusted;
+}
+
 int run(const ScanCommand& command) {
+    ErrorStream errors;
+    const std::vector<scanner::cli::InputMessage> messages = read_messages(command, errors);
+    if (!command.messages.empty() &&
+        std::ranges::none_of(messages, [](const auto& read) { return read.message.has_value(); })) {
+        return kInputError;
+    }
     scanner::cli::UrlInput input(command.urls, command.input_at, std::cin);
-    std::optional<scanner::cli::InputUrl> entry = input.next();
-    if (!entry) {
+    std::optional<scanner::cli::InputUrl> entry =
+        command.messages.empty() ? input.next() : std::nullopt;
+    if (!entry && command.messages.empty()) {
         std::cerr << scanner::cli::usage_error_text(scanner::cli::no_url_on_input());
         return kUsageError;
     }
@@ -124,7 +225,6 @@ int run(const ScanCommand& command) {
                    .refresh = feed_refresh_for(command)});
 
     // The sets are filled before any scan starts.
-    ErrorStream errors;
     if (!command.no_feeds) {
         osint_db.sync_databases([&errors](const std::string& line) { errors.write_log("", line); });
     }
@@ -144,6 +244,10 @@ int run(const ScanCommand& command) {
     environment.read_api_key = [&credentials](std::string_view key_name) {
         return scanner::stored_api_key(credentials, key_name);
     };
+
+    if (!command.messages.empty()) {
+        return scan_messages(command, messages, environment, errors);
+    }
 
     const auto jobs = static_cast<std::size_t>(command.jobs);
     const auto log_prefix = [&command](std::size_t index) {

@@ -49,6 +49,16 @@ TEST(ScanCommandLine, OptionsAndUrlsInOrder) {
     EXPECT_THAT(std::get<ScanCommand>(parse({"-"})).urls, ::testing::IsEmpty());
 }
 
+TEST(ScanCommandLine, MessagesInOrder) {
+    const auto command = std::get<ScanCommand>(
+        parse({"--eml", "a.eml", "--json", "--eml=-", "--jobs", "2", "--eml", "--b.eml"}));
+    EXPECT_THAT(command.messages, ElementsAre("a.eml", "-", "--b.eml"));
+    EXPECT_TRUE(command.json);
+    EXPECT_THAT(command.urls, ::testing::IsEmpty());
+    EXPECT_THAT(usage_text(),
+                HasSubstr("\n     tavrion_scan [opzioni] --eml FILE [--eml FILE]...\n"));
+}
+
 TEST(ScanCommandLine, HelpWinsOverEverythingElse) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"x.example", "--help"})));
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-h"})));
@@ -72,6 +82,11 @@ TEST(ScanCommandLine, UsageErrors) {
         {{"--jobs", "65", "a.example"}, "--jobs richiede un numero da 1 a 64, non '65'."},
         {{"--jobs=2x", "a.example"}, "--jobs richiede un numero da 1 a 64, non '2x'."},
         {{"--verbose", "a.example"}, "Opzione sconosciuta: --verbose"},
+        {{"--eml"}, "--eml richiede un file."},
+        {{"--eml="}, "--eml richiede un file."},
+        {{"--eml", "a.eml", "b.example"}, "--eml non si usa insieme a URL da analizzare."},
+        {{"-", "--eml", "a.eml"}, "--eml non si usa insieme a URL da analizzare."},
+        {{"--eml", "-", "--eml=-"}, "Lo standard input può dare un solo messaggio (--eml -)."},
         {{"--offline", "--refresh-feeds", "a.example"},
          "--no-feeds, --offline e --refresh-feeds si escludono a vicenda."},
         {{"--no-feeds", "--offline", "a.example"},

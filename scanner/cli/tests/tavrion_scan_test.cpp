@@ -498,5 +498,111 @@ TEST_F(TavrionScan, SummaryShowsTheUrlOnOneLine) {
                                       "AFFIDABILE"));
 }
 
+// A message whose HTML part has a link that shows www.poste.it and leads to
+// the local server, an honest one, and the honest one again in its
+// plain-text part.
+std::string phishing_message(const std::string& deceptive, const std::string& honest) {
+    return "From: Poste <avvisi@notifiche.example.com>\r\n"
+           "Subject: Pacco in giacenza\r\n"
+           "Message-ID: <pacco-1@notifiche.example.com>\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
+           "--b\r\nContent-Type: text/plain\r\n\r\nDettagli: " +
+           honest +
+           "\r\n"
+           "--b\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: "
+           "quoted-printable\r\n\r\n"
+           "<a href=3D\"" +
+           deceptive + "\">www.poste.it</a> <a href=3D\"" + honest +
+           "\">Dettagli</a>\r\n"
+           "--b--\r\n";
+}
+
+TEST_F(TavrionScan, EveryLinkOfAMessageWithItsSource) {
+    write_settings(kTrustingSettings);
+    const std::string deceptive = server_.url("/pacco", kPublicHost);
+    const std::string honest = server_.url("/dettagli", kPublicHost);
+    write_bytes(folder_ / "pacco.eml", phishing_message(deceptive, honest));
+    const ProgramRun result =
+        run({"--json", "--no-feeds", "--eml", (folder_ / "pacco.eml").string()});
+    EXPECT_EQ(result.status, 1) << result.err;
+
+    const auto out = lines_of(result.out);
+    ASSERT_EQ(out.size(), 2u) << result.out;
+    const storage::Json first = storage::Json::parse(out[0]);
+    const storage::Json second = storage::Json::parse(out[1]);
+    // In order of first appearance; the plain-text link takes the anchor's text.
+    EXPECT_EQ(first["url"], honest);
+    EXPECT_EQ(first["source"], storage::Json::parse(R"({"message": "pacco-1@notifiche.example.com",
+                                                        "part": "2", "text": "Dettagli"})"));
+    EXPECT_EQ(first["score"], 90);
+    EXPECT_EQ(second["url"], deceptive);
+    EXPECT_EQ(second["source"]["text"], "www.poste.it");
+    EXPECT_EQ(second["score"], 40);
+    EXPECT_EQ(second["verdict"], "INAFFIDABILE / ISOLARE");
+    EXPECT_THAT(second["findings"], Contains(storage::Json::parse(
+                                        R"({"name": "Link Ingannevole", "impact": "-50",
+                                            "evidence": ["Testo del link: www.poste.it",
+                                                         "Destinazione: )" +
+                                        deceptive + R"("]})")));
+    EXPECT_THAT(second["report"].get<std::string>(),
+                HasSubstr("- \u26D4 Link Ingannevole (E-mail)"));
+    EXPECT_THAT(
+        lines_of(result.err),
+        Contains(HasSubstr("> [CRITICAL] Link ingannevole: il testo mostra 'www.poste.it'")));
+}
+
+TEST_F(TavrionScan, SummaryGroupsEachMessageWorstFirst) {
+    write_settings(kTrustingSettings);
+    const std::string deceptive = server_.url("/pacco", kPublicHost);
+    const std::string honest = server_.url("/dettagli", kPublicHost);
+    write_bytes(folder_ / "pacco.eml", phishing_message(deceptive, honest));
+    const std::string clean = "Subject: Solo testo\r\n\r\nNessun link qui.\r\n";
+    const ProgramRun result =
+        run({"--no-feeds", "--jobs", "2", "--eml", (folder_ / "pacco.eml").string(), "--eml", "-"},
+            clean);
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string header = "Messaggio: " + (folder_ / "pacco.eml").string() +
+                               "\nMessage-ID: pacco-1@notifiche.example.com\n"
+                               "Da: Poste <avvisi@notifiche.example.com>\n"
+                               "Oggetto: Pacco in giacenza\n"
+                               "Link: 2, dal peggiore\n"
+                               "  INAFFIDABILE / ISOLARE 40/100  " +
+                               deceptive + "  (parte 2, testo: \"www.poste.it\")\n" +
+                               "  AFFIDABILE 90/100  " + honest +
+                               "  (parte 2, testo: \"Dettagli\")\n\nURL: " + deceptive + "\n";
+    EXPECT_THAT(result.out, StartsWith(header));
+    EXPECT_LT(result.out.find("URL: " + deceptive), result.out.find("URL: " + honest));
+    EXPECT_THAT(result.out, EndsWith("\n\nMessaggio: -\nOggetto: Solo testo\n"
+                                     "Nessun link nel messaggio.\n"));
+}
+
+TEST_F(TavrionScan, AFileThatIsNoMessageIsAnError) {
+    write_bytes(folder_ / "fattura.pdf", "%PDF-1.4\nnon un messaggio\n");
+    write_bytes(folder_ / "vuoto.eml", "Subject: vuoto\r\n\r\n");
+    const std::string pdf = (folder_ / "fattura.pdf").string();
+    const std::string missing = (folder_ / "assente.eml").string();
+    const ProgramRun refused = run({"--no-feeds", "--eml", pdf, "--eml", missing});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "tavrion_scan: " + pdf +
+                               ": non è un messaggio e-mail (nessuna intestazione all'inizio).\n"
+                               "tavrion_scan: " +
+                               missing + ": impossibile leggere il file.\n");
+
+    // Beside a good message, the bad one still decides the status.
+    const ProgramRun mixed =
+        run({"--json", "--no-feeds", "--eml", (folder_ / "vuoto.eml").string(), "--eml", pdf});
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_EQ(mixed.out, "");
+
+    const ProgramRun clean = run({"--no-feeds", "--eml", (folder_ / "vuoto.eml").string()});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+
+    const ProgramRun with_url = run({"--no-feeds", "--eml", pdf, "https://a.example/"});
+    EXPECT_EQ(with_url.status, 2);
+    EXPECT_THAT(with_url.err, StartsWith("tavrion_scan: --eml non si usa insieme a URL"));
+}
+
 }  // namespace
 }  // namespace tavrion::scanner
