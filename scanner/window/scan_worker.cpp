@@ -10,8 +10,8 @@
 namespace tavrion::scanner::window {
 namespace {
 
-void start_worker(const ScanResources& resources, const std::string& url, const ScanSink& sink) {
-    std::thread([resources, url, sink] {
+void start_worker(const ScanResources& resources, const ScanTarget& target, const ScanSink& sink) {
+    std::thread([resources, target, sink] {
         const ScanEnvironment environment{
             .configuration = *resources.configuration,
             .osint_db = *resources.osint_db,
@@ -27,16 +27,23 @@ void start_worker(const ScanResources& resources, const std::string& url, const 
             .pacing = kWindowPacing,
             .pause = {},
         };
-        run_scan(url, environment, sink);
+        run_scan(target, environment, sink);
     }).detach();
 }
 
 }  // namespace
 
 ScanRunner detached_scan_runner(ScanResources resources) {
-    return [resources = std::move(resources)](const std::string& url, const ScanSink& sink) {
+    return [run_link = detached_link_scan_runner(std::move(resources))](const std::string& url,
+                                                                        const ScanSink& sink) {
+        run_link(ScanTarget{.url = url, .link_text = {}}, sink);
+    };
+}
+
+LinkScanRunner detached_link_scan_runner(ScanResources resources) {
+    return [resources = std::move(resources)](const ScanTarget& target, const ScanSink& sink) {
         try {
-            start_worker(resources, url, sink);
+            start_worker(resources, target, sink);
         } catch (const std::system_error& failure) {
             // No thread could be started: the scan ends at once, so that the
             // user can try again.

@@ -8,6 +8,7 @@
 #include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/reputation/reputation_cache.h"
 #include "scanner/scan_configuration.h"
+#include "scanner/scan_pipeline.h"
 #include "scanner/scan_sink.h"
 #include "storage/credential_store.h"
 
@@ -16,6 +17,9 @@ namespace tavrion::scanner::window {
 // Starts the scan of one URL that reports through `sink`, and returns without
 // waiting for it.
 using ScanRunner = std::function<void(const std::string& url, const ScanSink& sink)>;
+
+// The same for a link of an e-mail, whose text the scan judges too.
+using LinkScanRunner = std::function<void(const ScanTarget& target, const ScanSink& sink)>;
 
 // What a scan worker reads. Shared with the window, so that everything a
 // worker still uses stays valid for as long as the worker runs.
@@ -32,5 +36,6 @@ struct ScanResources {
 // Runs each scan with run_scan on a thread of its own, detached: nothing waits
 // for it, and it never keeps the program alive.
 ScanRunner detached_scan_runner(ScanResources resources);
+LinkScanRunner detached_link_scan_runner(ScanResources resources);
 
 }  // namespace tavrion::scanner::window

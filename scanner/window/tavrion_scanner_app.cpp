@@ -5,12 +5,17 @@
 #include <thread>
 #include <utility>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +23,7 @@
 #include <QSplitter>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "scanner/scanner_documents.h"
@@ -55,6 +61,18 @@ const QString kRunningVerdict = QStringLiteral("Stato: ANALISI IN CORSO...");
 
 const QString kInputErrorTitle = QStringLiteral("Errore Input");
 const QString kEmptyUrlText = QStringLiteral("L'URL non può essere vuoto.");
+const QString kOpenMailCaption = QStringLiteral("📧 Apri e-mail…");
+const QString kMailCaption = QStringLiteral(" Messaggio E-mail ");
+const QString kMailDialogTitle = QStringLiteral("Apri e-mail");
+const QString kMailDialogFilter = QStringLiteral("Messaggi e-mail (*.eml);;Tutti i file (*)");
+const QString kMailErrorTitle = QStringLiteral("Errore E-mail");
+const QString kMailSuffix = QStringLiteral(".eml");
+const QStringList kLinkHeadings{QStringLiteral("Link"), QStringLiteral("Stato")};
+constexpr int kLinkColumn = 0;
+constexpr int kStateColumn = 1;
+constexpr int kStateColumnWidth = 170;
+constexpr int kVisibleLinkRows = 4;
+constexpr std::string_view kNotesColour = "#F9E2AF";
 const QString kReloadTitle = QStringLiteral("Configurazione");
 const QString kReloadText =
     QStringLiteral("Configurazione rigenerata con successo e Blacklist aggiornata.");
@@ -149,6 +167,82 @@ void set_text_colour(QLabel& label, std::string_view colour) {
     label.setStyleSheet(text_colour_style(colour));
 }
 
+// The message's own texts never show as markup.
+QLabel* plain_label(const QString& name) {
+    auto* label = named_label(QString(), name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The local .eml file among what is dragged onto the window; empty for
+// anything else.
+QString dropped_message(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+        return {};
+    }
+    const QUrl& url = data->urls().front();
+    const QString path = url.toLocalFile();
+    return url.isLocalFile() && path.endsWith(kMailSuffix, Qt::CaseInsensitive) ? path : QString();
+}
+
+// Lets the window take an .eml file dropped onto it.
+class MailDropFilter : public QObject {
+  public:
+    explicit MailDropFilter(std::function<void(const QString&)> open) : open_(std::move(open)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!dropped_message(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = dropped_message(drop->mimeData());
+            if (!path.isEmpty()) {
+                drop->acceptProposedAction();
+                open_(path);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void(const QString&)> open_;
+};
+
+// Where a link came from, for its row's tooltip.
+QString link_tooltip(const mail::MailLink& link) {
+    QString tooltip = QStringLiteral("Parte %1").arg(to_qstring(link.part));
+    if (!link.text.empty()) {
+        tooltip += QStringLiteral("<br>Testo: ") + to_qstring(link.text).toHtmlEscaped();
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + tooltip + QStringLiteral("</p>");
+}
+
+std::string message_header(const mail::MailMessage& message) {
+    std::string header = "Oggetto: " + message.subject + "\nDa: " + message.from;
+    if (!message.date.empty()) {
+        header += "\nData: " + message.date;
+    }
+    return header;
+}
+
+std::string message_notes(const mail::MailMessage& message) {
+    std::string notes;
+    for (const std::string& note : message.notes) {
+        notes += (notes.empty() ? "⚠️ " : "\n⚠️ ") + note;
+    }
+    for (const mail::MailAttachment& attachment : message.attachments) {
+        notes += (notes.empty() ? "📎 " : "\n📎 ") + attachment.name + " (" + attachment.type + ", " +
+                 std::to_string(attachment.size) + " byte)";
+    }
+    return notes;
+}
+
 }  // namespace
 
 TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions options)
@@ -178,8 +272,15 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
     }
 
     if (!options_.run_scan) {
-        options_.run_scan = default_scan_runner();
+        options_.run_scan = detached_scan_runner(scan_resources());
     }
+    if (!options_.run_link_scan) {
+        options_.run_link_scan = detached_link_scan_runner(scan_resources());
+    }
+    window_->setAcceptDrops(true);
+    drop_filter_ =
+        std::make_unique<MailDropFilter>([this](const QString& path) { open_mail(path); });
+    window_->installEventFilter(drop_filter_.get());
 }
 
 TavrionScannerApp::~TavrionScannerApp() {
@@ -201,14 +302,18 @@ void TavrionScannerApp::start_feed_sync() {
     }
 }
 
-ScanRunner TavrionScannerApp::default_scan_runner() {
-    return detached_scan_runner(ScanResources{
-        .configuration = configuration_,
-        .osint_db = osint_db_,
-        .credentials = std::make_shared<const storage::CredentialStore>(),
-        .reputation_cache = std::make_shared<ReputationCache>(),
-        .http = options_.http,
-    });
+// One credential store and one reputation cache for every scan of the run.
+ScanResources TavrionScannerApp::scan_resources() {
+    if (!resources_) {
+        resources_ = ScanResources{
+            .configuration = configuration_,
+            .osint_db = osint_db_,
+            .credentials = std::make_shared<const storage::CredentialStore>(),
+            .reputation_cache = std::make_shared<ReputationCache>(),
+            .http = options_.http,
+        };
+    }
+    return *resources_;
 }
 
 void TavrionScannerApp::build_ui() {
@@ -229,6 +334,9 @@ void TavrionScannerApp::build_ui() {
 
     status_line_ = named_label(kReadyStatus, QStringLiteral("status_line"));
     add_with_margins(*column, status_line_, QMargins(20, 0, 20, 0));
+
+    // Shown once a message is open.
+    add_with_margins(*column, build_mail_frame(), QMargins(20, 10, 20, 0));
 
     // The results and the report share the remaining height equally.
     add_with_margins(*column, build_results_area(), QMargins(20, 10, 20, 10), 1);
@@ -272,6 +380,13 @@ QWidget* TavrionScannerApp::build_target_frame() {
     scan_btn_->setObjectName(QStringLiteral("scan_btn"));
     QObject::connect(scan_btn_, &QPushButton::clicked, window_.get(), [this] { start_scan(); });
     row->addWidget(scan_btn_);
+    row->addSpacing(10);
+
+    open_mail_btn_ = new QPushButton(kOpenMailCaption);
+    open_mail_btn_->setObjectName(QStringLiteral("open_mail_btn"));
+    QObject::connect(open_mail_btn_, &QPushButton::clicked, window_.get(),
+                     [this] { open_mail_dialog(); });
+    row->addWidget(open_mail_btn_);
 
     return group_frame(kTargetCaption, 20, row);
 }
@@ -325,6 +440,41 @@ QWidget* TavrionScannerApp::build_results_area() {
     return split;
 }
 
+QWidget* TavrionScannerApp::build_mail_frame() {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    mail_header_ = plain_label(QStringLiteral("mail_header"));
+    column->addWidget(mail_header_);
+    mail_notes_ = plain_label(QStringLiteral("mail_notes"));
+    column->addWidget(mail_notes_);
+
+    mail_links_ = new QTreeWidget;
+    mail_links_->setObjectName(QStringLiteral("mail_links"));
+    mail_links_->setColumnCount(2);
+    mail_links_->setHeaderLabels(kLinkHeadings);
+    mail_links_->setRootIsDecorated(false);
+    mail_links_->setUniformRowHeights(true);
+    mail_links_->header()->setStretchLastSection(false);
+    mail_links_->header()->setSectionResizeMode(kLinkColumn, QHeaderView::Stretch);
+    mail_links_->setColumnWidth(kStateColumn, kStateColumnWidth);
+    mail_links_->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(mail_links_, &QTreeWidget::itemSelectionChanged, window_.get(), [this] {
+        const QList<QTreeWidgetItem*> selected = mail_links_->selectedItems();
+        if (mail_ && !selected.isEmpty()) {
+            const auto index =
+                static_cast<std::size_t>(mail_links_->indexOfTopLevelItem(selected.front()));
+            follow_running_ = mail_->running() == index;
+            show_link(index);
+        }
+    });
+    column->addWidget(mail_links_);
+
+    mail_frame_ = group_frame(kMailCaption, 10, column);
+    mail_frame_->setObjectName(QStringLiteral("mail_frame"));
+    mail_frame_->hide();
+    return mail_frame_;
+}
+
 QWidget* TavrionScannerApp::build_report_frame() {
     auto* column = new QVBoxLayout;
     ai_text_ = read_only_pane(QStringLiteral("ai_text"));
@@ -346,6 +496,8 @@ void TavrionScannerApp::size_text_areas() {
                                     2 * details_tree_->frameWidth());
     ai_text_->setMinimumHeight(kMinimumReportLines * ai_text_->fontMetrics().lineSpacing() +
                                2 * static_cast<int>(ai_text_->document()->documentMargin()));
+    mail_links_->setFixedHeight(mail_links_->header()->sizeHint().height() +
+                                kVisibleLinkRows * row_height + 2 * mail_links_->frameWidth());
 }
 
 void TavrionScannerApp::log(const std::string& message) {
@@ -374,9 +526,22 @@ void TavrionScannerApp::start_scan() {
         return;
     }
 
+    // A scan typed in closes the message.
+    mail_.reset();
+    shown_link_.reset();
+    mail_frame_->hide();
+
     scan_running_ = true;
     scan_btn_->setEnabled(false);
+    open_mail_btn_->setEnabled(false);
     progress_bar_->setValue(0);
+    show_running();
+
+    options_.run_scan(url.toStdString(), worker_sink());
+}
+
+// The panes of a scan that has not ended: empty, and the running labels.
+void TavrionScannerApp::show_running() {
     log_text_->clear();
     ai_text_->clear();
     details_tree_->clear();
@@ -384,22 +549,17 @@ void TavrionScannerApp::start_scan() {
     set_text_colour(*score_lbl_, colour::kText);
     verdict_lbl_->setText(kRunningVerdict);
     set_text_colour(*verdict_lbl_, colour::kRunning);
-
-    options_.run_scan(url.toStdString(), worker_sink());
 }
 
-void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
-                                    const std::string& report) {
-    scan_btn_->setEnabled(true);
-    scan_running_ = false;
-
+void TavrionScannerApp::show_score(Points score) {
     const Verdict verdict = verdict_for(score);
     score_lbl_->setText(QStringLiteral("Risk Score: %1/100").arg(to_qstring(format_points(score))));
     set_text_colour(*score_lbl_, verdict.colour);
     verdict_lbl_->setText(to_qstring(verdict.label));
     set_text_colour(*verdict_lbl_, verdict.colour);
-    log(std::string(verdict.log_line));
+}
 
+void TavrionScannerApp::show_findings(const Findings& findings) {
     for (const Finding& finding : findings) {
         auto* row = new QTreeWidgetItem(details_tree_,
                                         {to_qstring(finding.name), to_qstring(finding.impact)});
@@ -412,7 +572,17 @@ void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
         auto* row = new QTreeWidgetItem(details_tree_, {kNoFindingName, kNoFindingImpact});
         row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
     }
+}
 
+void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
+                                    const std::string& report) {
+    scan_btn_->setEnabled(true);
+    open_mail_btn_->setEnabled(true);
+    scan_running_ = false;
+
+    show_score(score);
+    log(std::string(verdict_for(score).log_line));
+    show_findings(findings);
     append_text(*ai_text_, to_qstring(report));
 }
 
@@ -422,12 +592,194 @@ void TavrionScannerApp::report_unreachable(const std::string& report) {
     progress_bar_->setValue(0);
     ai_text_->setPlainText(to_qstring(report));
     scan_btn_->setEnabled(true);
+    open_mail_btn_->setEnabled(true);
     scan_running_ = false;
 }
 
 void TavrionScannerApp::end_without_result() {
     scan_btn_->setEnabled(true);
+    open_mail_btn_->setEnabled(true);
     scan_running_ = false;
+}
+
+QString choose_mail_file_by_dialog(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, kMailDialogTitle, QString(), kMailDialogFilter);
+}
+
+void TavrionScannerApp::open_mail_dialog() {
+    if (scan_running_) {
+        return;
+    }
+    const QString path = options_.choose_mail_file(window_.get());
+    if (!path.isEmpty()) {
+        open_mail(path);
+    }
+}
+
+void TavrionScannerApp::open_mail(const QString& path) {
+    if (scan_running_) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        options_.present_message(
+            window_.get(),
+            {window_support::MessageKind::warning, kMailErrorTitle,
+             QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString())});
+        return;
+    }
+    const QByteArray bytes = file.read(static_cast<qint64>(mail::kLongestMessage) + 1);
+    std::optional<mail::MailMessage> message = mail::read_mail_message(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!message) {
+        options_.present_message(
+            window_.get(), {window_support::MessageKind::warning, kMailErrorTitle,
+                            QStringLiteral("Il file %1 non è un messaggio e-mail.").arg(path)});
+        return;
+    }
+    mail_ = std::make_unique<MailScan>(std::move(*message));
+    shown_link_.reset();
+    follow_running_ = true;
+    show_message(mail_->message());
+    progress_bar_->setValue(0);
+    show_running();
+    if (mail_->size() == 0) {
+        set_status("Nessun link nel messaggio.");
+        return;
+    }
+    scan_running_ = true;
+    scan_btn_->setEnabled(false);
+    open_mail_btn_->setEnabled(false);
+    start_next_link();
+}
+
+void TavrionScannerApp::show_message(const mail::MailMessage& message) {
+    mail_header_->setText(to_qstring(message_header(message)));
+    const std::string notes = message_notes(message);
+    mail_notes_->setText(to_qstring(notes));
+    mail_notes_->setVisible(!notes.empty());
+    set_text_colour(*mail_notes_, kNotesColour);
+    mail_links_->clear();
+    for (std::size_t index = 0; index < message.links.size(); ++index) {
+        auto* row = new QTreeWidgetItem(mail_links_, {to_qstring(message.links[index].url), {}});
+        row->setToolTip(kLinkColumn, link_tooltip(message.links[index]));
+        update_link_row(index);
+    }
+    mail_frame_->show();
+}
+
+void TavrionScannerApp::update_link_row(std::size_t index) {
+    QTreeWidgetItem* row = mail_links_->topLevelItem(static_cast<int>(index));
+    const LinkScan& link = mail_->link(index);
+    row->setText(kStateColumn, to_qstring(link_state_text(link)));
+    row->setForeground(kStateColumn, QColor(to_qstring(link_state_colour(link))));
+}
+
+void TavrionScannerApp::show_link(std::size_t index) {
+    if (!mail_ || index >= mail_->size()) {
+        return;
+    }
+    shown_link_ = index;
+    QTreeWidgetItem* row = mail_links_->topLevelItem(static_cast<int>(index));
+    if (!row->isSelected()) {
+        const QSignalBlocker quiet(mail_links_);
+        mail_links_->setCurrentItem(row);
+    }
+    const LinkScan& link = mail_->link(index);
+    show_running();
+    log_text_->setPlainText(to_qstring(link.log));
+    scroll_to_end(*log_text_);
+    switch (link.state) {
+        case LinkState::finished:
+            show_score(link.score);
+            show_findings(link.findings);
+            append_text(*ai_text_, to_qstring(link.report));
+            break;
+        case LinkState::unreachable:
+            verdict_lbl_->setText(to_qstring(kUnreachableVerdict.label));
+            set_text_colour(*verdict_lbl_, kUnreachableVerdict.colour);
+            ai_text_->setPlainText(to_qstring(link.report));
+            break;
+        case LinkState::queued:
+        case LinkState::running:
+        case LinkState::failed:
+            break;
+    }
+}
+
+// The links run one after another, each with the window's pacing.
+void TavrionScannerApp::start_next_link() {
+    const std::optional<std::size_t> next = mail_->start_next();
+    if (!next) {
+        scan_running_ = false;
+        scan_btn_->setEnabled(true);
+        open_mail_btn_->setEnabled(true);
+        set_status(QStringLiteral("Analisi dell'e-mail completata: %1 link analizzati.")
+                       .arg(mail_->size())
+                       .toStdString());
+        return;
+    }
+    update_link_row(*next);
+    progress_bar_->setValue(0);
+    if (follow_running_ || !shown_link_) {
+        show_link(*next);
+    }
+    const mail::MailLink& link = mail_->message().links[*next];
+    options_.run_link_scan(ScanTarget{.url = link.url, .link_text = link.text}, link_sink(*next));
+}
+
+void TavrionScannerApp::link_log(std::size_t index, const std::string& message) {
+    const std::string line = "> " + message + "\n";
+    mail_->add_log(index, line);
+    if (shown(index)) {
+        append_text(*log_text_, to_qstring(line));
+        log_text_->viewport()->repaint();
+    }
+}
+
+void TavrionScannerApp::link_finished(std::size_t index, Points score, const Findings& findings,
+                                      const std::string& report) {
+    link_log(index, std::string(verdict_for(score).log_line));
+    mail_->finish(index, score, findings, report);
+    update_link_row(index);
+    if (shown(index)) {
+        show_score(score);
+        show_findings(findings);
+        append_text(*ai_text_, to_qstring(report));
+    }
+    start_next_link();
+}
+
+void TavrionScannerApp::link_unreachable(std::size_t index, const std::string& report) {
+    mail_->end_unreachable(index, report);
+    update_link_row(index);
+    if (shown(index)) {
+        show_link(index);
+    }
+    start_next_link();
+}
+
+void TavrionScannerApp::link_failed(std::size_t index) {
+    mail_->end_without_result(index);
+    update_link_row(index);
+    start_next_link();
+}
+
+ScanSink TavrionScannerApp::link_sink(std::size_t index) {
+    return handed_over(
+        handoff_,
+        ScanSink{
+            .log = [this, index](const std::string& message) { link_log(index, message); },
+            .set_status = [this](const std::string& text) { set_status(text); },
+            .set_progress = [this](int percent) { set_progress(percent); },
+            .finish_scan =
+                [this, index](Points score, const Findings& findings, const std::string& report) {
+                    link_finished(index, score, findings, report);
+                },
+            .report_unreachable =
+                [this, index](const std::string& report) { link_unreachable(index, report); },
+            .end_without_result = [this, index] { link_failed(index); },
+        });
 }
 
 void TavrionScannerApp::reload_config() {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <QString>
 
 #include "net/http_client.h"
 #include "scanner/feeds/osint_intelligence_db.h"
@@ -11,6 +15,7 @@
 #include "scanner/finding.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"
+#include "scanner/window/mail_scan.h"
 #include "scanner/window/scan_worker.h"
 #include "scanner/window/ui_handoff.h"
 #include "storage/data_folder.h"
@@ -19,6 +24,7 @@
 // The scanner window: its options (seams for tests) and the window with the
 // life of a scan in it, a shell over the scan pipeline.
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -30,12 +36,19 @@ class QWidget;
 
 namespace tavrion::scanner::window {
 
+// "Apri e-mail…": the file dialog, for messages (.eml); empty when the user
+// chose none.
+QString choose_mail_file_by_dialog(QWidget* parent);
+
 struct ScannerAppOptions {
     // For every request of the scans and the feed sync; main's abort flag in it
     // ends their transfers when the program closes.
     net::HttpClientOptions http;
     // Empty: run_scan on a detached worker thread per scan.
     ScanRunner run_scan;
+    // Empty: each link of an e-mail on a detached worker thread.
+    LinkScanRunner run_link_scan;
+    std::function<QString(QWidget* parent)> choose_mail_file = choose_mail_file_by_dialog;
     window_support::MessagePresenter present_message = window_support::show_modal_message;
     // The feed sync at start-up: where it reads, and the URLhaus Auth-Key it
     // asks for on its own thread. Tests serve their own feeds, or leave the
@@ -64,6 +77,13 @@ class TavrionScannerApp {
     void start_scan();
     // The button "Ricarica Configurazione".
     void reload_config();
+    // "Apri e-mail…", and an .eml file dropped onto the window: the message
+    // is shown and its links are scanned one after another. Ignored while a
+    // scan runs, as a scan request is.
+    void open_mail_dialog();
+    void open_mail(const QString& path);
+    // The log, Findings and report of the open message's link `index`.
+    void show_link(std::size_t index);
 
     // The window's side of the scan sink: each acts at once.
     void log(const std::string& message);
@@ -85,7 +105,21 @@ class TavrionScannerApp {
     QWidget* build_results_area();
     QWidget* build_report_frame();
     void size_text_areas();
-    ScanRunner default_scan_runner();
+    QWidget* build_mail_frame();
+    ScanResources scan_resources();
+    void show_running();
+    void show_score(Points score);
+    void show_findings(const Findings& findings);
+    void show_message(const mail::MailMessage& message);
+    void update_link_row(std::size_t index);
+    void start_next_link();
+    ScanSink link_sink(std::size_t index);
+    void link_log(std::size_t index, const std::string& message);
+    void link_finished(std::size_t index, Points score, const Findings& findings,
+                       const std::string& report);
+    void link_unreachable(std::size_t index, const std::string& report);
+    void link_failed(std::size_t index);
+    bool shown(std::size_t index) const { return shown_link_ == index; }
     void start_feed_sync();
 
     storage::DataPaths paths_;
@@ -95,7 +129,13 @@ class TavrionScannerApp {
 
     std::shared_ptr<ScanConfiguration> configuration_;
     std::shared_ptr<OSINTIntelligenceDB> osint_db_;
+    std::optional<ScanResources> resources_;
     bool scan_running_ = false;
+    // The open message and the link whose scan the panes show; the panes
+    // follow the running link until the user picks another.
+    std::unique_ptr<MailScan> mail_;
+    std::optional<std::size_t> shown_link_;
+    bool follow_running_ = true;
 
     QLineEdit* url_entry_ = nullptr;
     QPushButton* scan_btn_ = nullptr;
@@ -106,6 +146,12 @@ class TavrionScannerApp {
     QLabel* verdict_lbl_ = nullptr;
     QTreeWidget* details_tree_ = nullptr;
     QPlainTextEdit* ai_text_ = nullptr;
+    QPushButton* open_mail_btn_ = nullptr;
+    QGroupBox* mail_frame_ = nullptr;
+    QLabel* mail_header_ = nullptr;
+    QLabel* mail_notes_ = nullptr;
+    QTreeWidget* mail_links_ = nullptr;
+    std::unique_ptr<QObject> drop_filter_;
 };
 
 }  // namespace tavrion::scanner::window

@@ -117,9 +117,12 @@ TEST_F(ScannerWindowTest, OpensReadyWithAnUnknownVerdict) {
 }
 
 TEST_F(ScannerWindowTest, LaysOutCaptionsAndTheFindingsTable) {
+    // The frames shown before any message is opened.
     std::vector<QString> captions;
     for (const QGroupBox* frame : app->window().findChildren<QGroupBox*>()) {
-        captions.push_back(frame->title());
+        if (frame->isVisibleTo(&app->window())) {
+            captions.push_back(frame->title());
+        }
     }
     EXPECT_THAT(captions,
                 UnorderedElementsAre(
