@@ -70,8 +70,8 @@ const QString kMailSuffix = QStringLiteral(".eml");
 const QStringList kLinkHeadings{QStringLiteral("Link"), QStringLiteral("Stato")};
 constexpr int kLinkColumn = 0;
 constexpr int kStateColumn = 1;
-constexpr int kStateColumnWidth = 170;
-constexpr int kVisibleLinkRows = 4;
+constexpr int kStateColumnWidth = 230;
+constexpr int kVisibleLinkRows = 3;
 constexpr std::string_view kNotesColour = "#F9E2AF";
 const QString kReloadTitle = QStringLiteral("Configurazione");
 const QString kReloadText =

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Takes docs/screenshots/scanner-email.png: the scanner window after it
+# scanned every link of a phishing e-mail, on a virtual display. The message
+# is written here; its links lead to a small site served on 127.0.0.1. It all
+# runs in a network namespace of its own, so that nothing (not even the
+# start-up feed sync) leaves this machine; the data folder and keyring are
+# temporary. Builds the scanner first when needed.
+#
+# TAVRION_BUILD_DIR picks another build folder (default: build/default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+scripts/install-dependencies.sh
+
+build_dir=${TAVRION_BUILD_DIR:-$repo/build/default}
+if [ -z "${TAVRION_BUILD_DIR:-}" ]; then
+  cmake --preset default >/dev/null
+else
+  cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build_dir" --target tavrion_desktop_app
+
+if unshare --net true 2>/dev/null; then
+  isolated=(unshare --net)
+elif unshare --map-root-user --net true 2>/dev/null; then
+  isolated=(unshare --map-root-user --net)
+else
+  echo "cannot make a network namespace (needs root or user namespaces)" >&2
+  exit 1
+fi
+
+work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/site" "$work/appdata" docs/screenshots
+port=8080
+
+cat >"$work/site/index.html" <<'HTML'
+<!DOCTYPE html>
+<html lang="it">
+<head><meta charset="utf-8"><title>Spedizioni</title></head>
+<body>
+  <h1>Il tuo pacco</h1>
+  <p>Per sbloccare la consegna conferma subito i tuoi dati: account bloccato entro 24 ore.</p>
+</body>
+</html>
+HTML
+
+# The honest link first; the one whose text shows www.poste.it last, so that
+# the window ends showing its Findings.
+cat >"$work/pacco.eml" <<EML
+From: "www.poste.it" <avvisi@notifiche-spedizioni.example.com>
+To: mario.rossi@ufficio.example.it
+Subject: Il tuo pacco è in giacenza
+Date: Mon, 4 Jan 2027 09:00:00 +0100
+Message-ID: <giacenza-4471@notifiche-spedizioni.example.com>
+MIME-Version: 1.0
+Content-Type: multipart/alternative; boundary="b"
+
+--b
+Content-Type: text/plain; charset=utf-8
+
+Stato della spedizione: http://localhost:$port/stato
+--b
+Content-Type: text/html; charset=utf-8
+
+<p>Gentile cliente, il tuo pacco è in giacenza.</p>
+<p><a href="http://localhost:$port/stato">Stato della spedizione</a></p>
+<p>Per sbloccarlo accedi a <a href="http://127.0.0.1:$port/">www.poste.it</a></p>
+--b--
+EML
+
+# Runs inside the namespace, on the virtual display: starts the window,
+# opens the message through "Apri e-mail…", waits until the window stops
+# changing and saves the picture.
+cat >"$work/take.sh" <<'SH'
+#!/usr/bin/env bash
+set -euo pipefail
+scanner=$1 message=$2 picture=$3
+
+"$scanner" &
+scanner_pid=$!
+trap 'kill "$scanner_pid" 2>/dev/null || true' EXIT
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrion Enterprise Scanner Pro$' | head -n 1)
+xdotool windowfocus --sync "$window"
+sleep 1
+# From the URL entry, past the scan button, to "Apri e-mail…".
+xdotool key Tab Tab space
+sleep 2
+xdotool type --delay 20 "$message"
+xdotool key Return
+
+# The links are scanned once the picture has stayed the same for eight
+# seconds; the rests between a scan's steps are shorter than that.
+last="" same=0
+for _ in $(seq 1 240); do
+  sleep 1
+  now=$(import -window root -crop 1000x520+0+180 png:- | md5sum)
+  if [ "$now" = "$last" ]; then
+    same=$((same + 1))
+  else
+    same=0 last=$now
+  fi
+  if [ "$same" -ge 8 ]; then
+    break
+  fi
+done
+import -window root "$picture"
+SH
+chmod +x "$work/take.sh"
+
+cat >"$work/inside.sh" <<'SH'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1 port=$2 scanner=$3 picture=$4 repo=$5
+ip link set lo up
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+  if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
+    break
+  fi
+  sleep 0.2
+done
+APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
+  xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
+  "$work/take.sh" "$scanner" "$work/pacco.eml" "$picture"
+SH
+chmod +x "$work/inside.sh"
+
+"${isolated[@]}" "$work/inside.sh" "$work" "$port" "$build_dir/bin/tavrion_desktop_app" \
+  "$repo/docs/screenshots/scanner-email.png" "$repo"
+
+echo "Saved docs/screenshots/scanner-email.png"
