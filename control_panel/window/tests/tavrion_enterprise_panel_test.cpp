@@ -386,7 +386,8 @@ TEST_F(PanelTest, DocumentValuesAreShownAsTextAndWrittenBackByTheTypingRule) {
     EXPECT_EQ(
         written["AI_SCORE_PENALTIES"],
         storage::Json::parse(
-            R"({"NO_HTTPS": 40, "LONG_URL": "12.5", "SHORTENER": "true", "MALICIOUS_DB": "null"})"));
+            R"({"NO_HTTPS": 40, "LONG_URL": "12.5", "SHORTENER": "true", "MALICIOUS_DB": "null",
+                "DECEPTIVE_LINK": ""})"));
     EXPECT_EQ(written["CACHE_DURATION"], "");
     EXPECT_EQ(written["REQUEST_TIMEOUT"], "-5");
 }

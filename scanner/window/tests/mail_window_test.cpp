@@ -1,7 +1,6 @@
 // The scanner window's e-mail flow offscreen: a message opened by the dialog
 // or dropped onto the window, its links scanned one after another through an
 // injected runner, and any link shown again.
-#include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,10 +36,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 QString corpus_message(const char* name) {
-    const char* source = std::getenv("TAVRION_SOURCE_DIR");
-    const std::filesystem::path path =
-        std::filesystem::path(source == nullptr ? "." : source) / "scanner/mail/tests/data" / name;
-    return QString::fromStdString(path.string());
+    return QString::fromStdString((std::filesystem::path(TAVRION_MAIL_CORPUS) / name).string());
 }
 
 class MailWindowTest : public ::testing::Test {
@@ -134,6 +130,7 @@ TEST_F(MailWindowTest, LinksAreScannedOneAfterAnotherAndEachCanBeShownAgain) {
     EXPECT_TRUE(app->scan_running());
     EXPECT_FALSE(child<QPushButton>("scan_btn").isEnabled());
 
+    ASSERT_EQ(sinks.size(), 1u);
     sinks[0].log("[SISTEMA] primo");
     sinks[0].finish_scan(90, {}, "rapporto uno");
     ASSERT_EQ(targets.size(), 2u);
@@ -144,8 +141,10 @@ TEST_F(MailWindowTest, LinksAreScannedOneAfterAnotherAndEachCanBeShownAgain) {
     sinks[1].log("[CRITICAL] Link ingannevole");
     EXPECT_EQ(child<QPlainTextEdit>("log_text").toPlainText(),
               QStringLiteral("> [CRITICAL] Link ingannevole\n"));
+    ASSERT_EQ(sinks.size(), 2u);
     sinks[1].finish_scan(40, {{"Link Ingannevole", "-50", {"Testo del link: www.poste.it"}}},
                          "rapporto due");
+    ASSERT_EQ(sinks.size(), 3u);
     sinks[2].report_unreachable("irraggiungibile");
 
     EXPECT_THAT(states(), ElementsAre("AFFIDABILE 90/100", "INAFFIDABILE / ISOLARE 40/100",
@@ -175,6 +174,7 @@ TEST_F(MailWindowTest, LinksAreScannedOneAfterAnotherAndEachCanBeShownAgain) {
 
 TEST_F(MailWindowTest, APickedLinkStaysShownWhileTheNextRuns) {
     open_by_dialog(corpus_message("tracking_redirect.eml"));
+    ASSERT_EQ(sinks.size(), 1u);
     sinks[0].log("uno");
     sinks[0].finish_scan(90, {}, "r1");
     links().setCurrentItem(links().topLevelItem(0));
@@ -215,6 +215,7 @@ TEST_F(MailWindowTest, ADroppedMessageOpensAndAnythingElseIsRefused) {
 
 TEST_F(MailWindowTest, ATypedScanClosesTheMessage) {
     open_by_dialog(corpus_message("link_only_in_plain_text.eml"));
+    ASSERT_EQ(sinks.size(), 1u);
     sinks[0].finish_scan(90, {}, "r");
     sinks[1].finish_scan(90, {}, "r");
     child<QLineEdit>("url_entry").setText(QStringLiteral("https://a.example.com/"));
