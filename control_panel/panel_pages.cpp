@@ -80,7 +80,7 @@ constexpr std::array<FieldSpec, 5> kScoringFields{{
      {}},
     {"Link Ingannevole (%)",
      "AI_SCORE_PENALTIES.DECEPTIVE_LINK",
-     "Malus se il testo di un link di un'e-mail mostra un altro sito.",
+     "Malus per link e-mail dal testo ingannevole.",
      FieldKind::text,
      {}},
 }};

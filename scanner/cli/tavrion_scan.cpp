@@ -154,6 +154,7 @@ bool scan_message_links(const ScanCommand& command, const scanner::cli::InputMes
         }
     };
     std::vector<std::jthread> workers;
+    workers.reserve(static_cast<std::size_t>(command.jobs));
     for (int worker = 0; worker < command.jobs; ++worker) {
         workers.emplace_back(scan_links);
     }

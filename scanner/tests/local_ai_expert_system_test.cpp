@@ -231,5 +231,23 @@ TEST(LocalAIExpertSystem, ExplainsEachReputationServiceOnce) {
                headers, safe_browsing, virus_total, urlhaus, kSeparator, kIsolate}));
 }
 
+// A deceptive e-mail link gets its own line, once, after the deep checks'
+// and before the reputation services'.
+TEST(LocalAIExpertSystem, ExplainsADeceptiveLinkOnce) {
+    const std::string deceptive =
+        "- \u26D4 Link Ingannevole (E-mail): Il testo visibile del link mostra un sito, ma il link "
+        "porta a un dominio diverso. È il trucco classico del phishing via posta: non fidarti del "
+        "testo, guarda la destinazione.";
+    const std::string redirect =
+        "- \u26A0\uFE0F DEEP SEC (Cloaking Evasivo): Trovate catene di Drop-Zone. Il link forza a "
+        "saltare verso domini periferici, pratica comune usata nei tracciamenti maligni (Traffic "
+        "Distribution Systems).";
+    EXPECT_EQ(report(30, {{std::string(kFindingDeceptiveLink), "-50"},
+                          {"Cross-Origin Redirect Anomalo", "-20"},
+                          {std::string(kFindingDeceptiveLink), "-50"}}),
+              lines({kHeading, kSeparator, critical("30"), kFactorHeader, redirect, deceptive,
+                     kSeparator, kIsolate}));
+}
+
 }  // namespace
 }  // namespace tavrion::scanner

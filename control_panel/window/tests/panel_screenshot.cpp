@@ -31,7 +31,8 @@ using tavrion::storage::Json;
 const char* const kSampleSettings = R"({
     "ABUSEIPDB_API": "https://api.abuseipdb.com/api/v2/check",
     "URLHAUS_API": "https://urlhaus-api.abuse.ch/v1/url/",
-    "AI_SCORE_PENALTIES": {"NO_HTTPS": 40, "LONG_URL": 10, "SHORTENER": 15, "MALICIOUS_DB": 60},
+    "AI_SCORE_PENALTIES": {"NO_HTTPS": 40, "LONG_URL": 10, "SHORTENER": 15, "MALICIOUS_DB": 60,
+                           "DECEPTIVE_LINK": 50},
     "CONTENT_PROXY_BASE": "https://r.jina.ai/",
     "EXTERNAL_TORRENT_BLOCKLIST_URL": "https://blocklist.example.org/torrent.txt",
     "CACHE_DURATION": 3600000,
