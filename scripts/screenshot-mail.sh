@@ -12,14 +12,8 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 
 scripts/install-dependencies.sh
-
-build_dir=${TAVRION_BUILD_DIR:-$repo/build/default}
-if [ -z "${TAVRION_BUILD_DIR:-}" ]; then
-  cmake --preset default >/dev/null
-else
-  cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build_dir" --target tavrion_desktop_app
+. scripts/screenshot-support.sh
+build_scanner_window "$repo"
 
 if unshare --net true 2>/dev/null; then
   isolated=(unshare --net)
@@ -76,7 +70,8 @@ EML
 cat >"$work/take.sh" <<'SH'
 #!/usr/bin/env bash
 set -euo pipefail
-scanner=$1 message=$2 picture=$3
+scanner=$1 message=$2 picture=$3 support=$4
+. "$support"
 
 "$scanner" &
 scanner_pid=$!
@@ -93,19 +88,7 @@ xdotool key Return
 
 # The links are scanned once the picture has stayed the same for eight
 # seconds; the rests between a scan's steps are shorter than that.
-last="" same=0
-for _ in $(seq 1 240); do
-  sleep 1
-  now=$(import -window root -crop 1000x520+0+180 png:- | md5sum)
-  if [ "$now" = "$last" ]; then
-    same=$((same + 1))
-  else
-    same=0 last=$now
-  fi
-  if [ "$same" -ge 8 ]; then
-    break
-  fi
-done
+wait_until_still 8 240
 import -window root "$picture"
 SH
 chmod +x "$work/take.sh"
@@ -114,19 +97,13 @@ cat >"$work/inside.sh" <<'SH'
 #!/usr/bin/env bash
 set -euo pipefail
 work=$1 port=$2 scanner=$3 picture=$4 repo=$5
+. "$repo/scripts/screenshot-support.sh"
 ip link set lo up
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
+serve_folder "$work/site" "$port"
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
-  if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
-    break
-  fi
-  sleep 0.2
-done
 APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
   xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
-  "$work/take.sh" "$scanner" "$work/pacco.eml" "$picture"
+  "$work/take.sh" "$scanner" "$work/pacco.eml" "$picture" "$repo/scripts/screenshot-support.sh"
 SH
 chmod +x "$work/inside.sh"
 

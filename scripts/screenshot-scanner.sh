@@ -10,14 +10,8 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 
 scripts/install-dependencies.sh
-
-build_dir=${TAVRION_BUILD_DIR:-$repo/build/default}
-if [ -z "${TAVRION_BUILD_DIR:-}" ]; then
-  cmake --preset default >/dev/null
-else
-  cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build_dir" --target tavrion_desktop_app
+. scripts/screenshot-support.sh
+build_scanner_window "$repo"
 
 work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -46,7 +40,8 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 cat >"$work/take.sh" <<'SH'
 #!/usr/bin/env bash
 set -euo pipefail
-scanner=$1 url=$2 picture=$3
+scanner=$1 url=$2 picture=$3 support=$4
+. "$support"
 
 "$scanner" &
 scanner_pid=$!
@@ -58,38 +53,19 @@ sleep 1
 xdotool type --delay 30 "$url"
 xdotool key Return
 
-# The scan is over once the picture (below the blinking entry) has stayed the
-# same for four seconds; its own pauses are shorter than that.
-last="" same=0
-for _ in $(seq 1 120); do
-  sleep 1
-  now=$(import -window root -crop 1000x520+0+180 png:- | md5sum)
-  if [ "$now" = "$last" ]; then
-    same=$((same + 1))
-  else
-    same=0 last=$now
-  fi
-  if [ "$same" -ge 4 ]; then
-    break
-  fi
-done
+# The scan is over once the picture has stayed the same for four seconds;
+# its own pauses are shorter than that.
+wait_until_still 4 120
 import -window root "$picture"
 SH
 chmod +x "$work/take.sh"
 
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
+serve_folder "$work/site" "$port"
 trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 1 50); do
-  if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
-    break
-  fi
-  sleep 0.2
-done
 
 APPDATA="$work/appdata" scripts/with-secret-service.sh \
   xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
   "$work/take.sh" "$build_dir/bin/tavrion_desktop_app" "http://127.0.0.1:$port/" \
-  "$repo/docs/screenshots/scanner.png"
+  "$repo/docs/screenshots/scanner.png" "$repo/scripts/screenshot-support.sh"
 
 echo "Saved docs/screenshots/scanner.png"

@@ -61,9 +61,7 @@ class MailWindowTest : public ::testing::Test {
 
     template <typename Widget>
     Widget& child(const char* name) {
-        auto* widget = app->window().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
+        return test_support::named_child<Widget>(app->window(), name);
     }
 
     QTreeWidget& links() { return child<QTreeWidget>("mail_links"); }

@@ -9,6 +9,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QWidget>
@@ -26,6 +28,15 @@ inline bool process_events_until(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
+}
+
+// The widget of that type and object name inside `root`; a failure when
+// there is none.
+template <typename Widget>
+Widget& named_child(QWidget& root, const char* name) {
+    auto* widget = root.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return *widget;
 }
 
 // The colour a widget's text is painted in, once its style sheet has applied.

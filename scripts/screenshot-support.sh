@@ -1,0 +1,47 @@
+# Shell functions the scanner's screenshot scripts share; sourced, not run.
+
+# Builds the scanner window in TAVRION_BUILD_DIR (default: build/default of
+# the project folder `repo`) and sets build_dir to that folder.
+build_scanner_window() {
+  local repo=$1
+  build_dir=${TAVRION_BUILD_DIR:-$repo/build/default}
+  if [ -z "${TAVRION_BUILD_DIR:-}" ]; then
+    cmake --preset default >/dev/null
+  else
+    cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$build_dir" --target tavrion_desktop_app
+}
+
+# Serves `folder` on 127.0.0.1:`port` in the background (its process id in
+# server_pid) and returns once it answers.
+serve_folder() {
+  local folder=$1 port=$2
+  python3 -m http.server "$port" --bind 127.0.0.1 --directory "$folder" >"$folder.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 1 50); do
+    if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
+      return
+    fi
+    sleep 0.2
+  done
+}
+
+# On the virtual display: returns once the window's picture (below the
+# blinking entry) has stayed the same for `seconds` seconds, or after
+# `limit` seconds in all.
+wait_until_still() {
+  local seconds=$1 limit=$2 last="" same=0 now
+  for _ in $(seq 1 "$limit"); do
+    sleep 1
+    now=$(import -window root -crop 1000x520+0+180 png:- | md5sum)
+    if [ "$now" = "$last" ]; then
+      same=$((same + 1))
+    else
+      same=0 last=$now
+    fi
+    if [ "$same" -ge "$seconds" ]; then
+      return
+    fi
+  done
+}
