@@ -73,13 +73,8 @@ set -euo pipefail
 scanner=$1 message=$2 picture=$3 support=$4
 . "$support"
 
-"$scanner" &
-scanner_pid=$!
+open_scanner_window "$scanner"
 trap 'kill "$scanner_pid" 2>/dev/null || true' EXIT
-
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrion Enterprise Scanner Pro$' | head -n 1)
-xdotool windowfocus --sync "$window"
-sleep 1
 # From the URL entry, past the scan button, to "Apri e-mail…".
 xdotool key Tab Tab space
 sleep 2

@@ -43,13 +43,8 @@ set -euo pipefail
 scanner=$1 url=$2 picture=$3 support=$4
 . "$support"
 
-"$scanner" &
-scanner_pid=$!
+open_scanner_window "$scanner"
 trap 'kill "$scanner_pid" 2>/dev/null || true' EXIT
-
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrion Enterprise Scanner Pro$' | head -n 1)
-xdotool windowfocus --sync "$window"
-sleep 1
 xdotool type --delay 30 "$url"
 xdotool key Return
 

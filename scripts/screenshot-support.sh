@@ -27,6 +27,17 @@ serve_folder() {
   done
 }
 
+# On the virtual display: starts the scanner window (its process id in
+# scanner_pid) and gives it the keyboard once it shows.
+open_scanner_window() {
+  local scanner=$1 window
+  "$scanner" &
+  scanner_pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrion Enterprise Scanner Pro$' | head -n 1)
+  xdotool windowfocus --sync "$window"
+  sleep 1
+}
+
 # On the virtual display: returns once the window's picture (below the
 # blinking entry) has stayed the same for `seconds` seconds, or after
 # `limit` seconds in all.
