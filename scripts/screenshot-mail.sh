@@ -15,14 +15,7 @@ scripts/install-dependencies.sh
 . scripts/screenshot-support.sh
 build_scanner_window "$repo"
 
-if unshare --net true 2>/dev/null; then
-  isolated=(unshare --net)
-elif unshare --map-root-user --net true 2>/dev/null; then
-  isolated=(unshare --map-root-user --net)
-else
-  echo "cannot make a network namespace (needs root or user namespaces)" >&2
-  exit 1
-fi
+isolate_from_network
 
 work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes docs/screenshots/scanner.png: the scanner window after a scan of a
 # small web page served on 127.0.0.1, on a virtual display. Builds the scanner
-# first when needed. Nothing leaves this machine: the scan's probes all go to
-# the local server, and the data folder and keyring are temporary.
+# first when needed. It all runs in a network namespace of its own, so that
+# nothing (not even the start-up feed sync) leaves this machine; the data
+# folder and keyring are temporary.
 #
 # TAVRION_BUILD_DIR picks another build folder (default: build/default).
 set -euo pipefail
@@ -12,6 +13,7 @@ repo=$(pwd)
 scripts/install-dependencies.sh
 . scripts/screenshot-support.sh
 build_scanner_window "$repo"
+isolate_from_network
 
 work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +35,7 @@ cat >"$work/site/index.html" <<'HTML'
 </html>
 HTML
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+port=8080
 
 # Runs on the virtual display: starts the window, types the address, waits
 # until the window stops changing and saves the picture.
@@ -55,12 +57,21 @@ import -window root "$picture"
 SH
 chmod +x "$work/take.sh"
 
+cat >"$work/inside.sh" <<'SH'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1 port=$2 scanner=$3 picture=$4 repo=$5
+. "$repo/scripts/screenshot-support.sh"
+ip link set lo up
 serve_folder "$work/site" "$port"
-trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-APPDATA="$work/appdata" scripts/with-secret-service.sh \
+trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
   xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
-  "$work/take.sh" "$build_dir/bin/tavrion_desktop_app" "http://127.0.0.1:$port/" \
-  "$repo/docs/screenshots/scanner.png" "$repo/scripts/screenshot-support.sh"
+  "$work/take.sh" "$scanner" "http://127.0.0.1:$port/" "$picture" "$repo/scripts/screenshot-support.sh"
+SH
+chmod +x "$work/inside.sh"
+
+"${isolated[@]}" "$work/inside.sh" "$work" "$port" "$build_dir/bin/tavrion_desktop_app" \
+  "$repo/docs/screenshots/scanner.png" "$repo"
 
 echo "Saved docs/screenshots/scanner.png"

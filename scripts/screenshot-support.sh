@@ -13,6 +13,20 @@ build_scanner_window() {
   cmake --build "$build_dir" --target tavrion_desktop_app
 }
 
+# Sets `isolated` to the command that runs a program in a network namespace
+# of its own, with nothing but a loopback interface: the window's start-up
+# feed sync must not leave this machine. Stops when none can be made.
+isolate_from_network() {
+  if unshare --net true 2>/dev/null; then
+    isolated=(unshare --net)
+  elif unshare --map-root-user --net true 2>/dev/null; then
+    isolated=(unshare --map-root-user --net)
+  else
+    echo "cannot make a network namespace (needs root or user namespaces)" >&2
+    exit 1
+  fi
+}
+
 # Serves `folder` on 127.0.0.1:`port` in the background (its process id in
 # server_pid) and returns once it answers.
 serve_folder() {
