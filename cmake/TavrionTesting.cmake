@@ -16,9 +16,11 @@ function(tavrion_add_test)
   else()
     target_link_libraries(${ARG_NAME} PRIVATE GTest::gtest_main)
   endif()
+  # One value per property: test discovery splits a list value (two
+  # variables in one ENVIRONMENT) into separate words and loses the second.
   set(properties ENVIRONMENT "TAVRION_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_WINDOWS)
-    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRION_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    list(APPEND properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_TIMEOUT 60
