@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/web_archive.h"
+#include "net/brand_domains.h"
 #include "net/idna.h"
 #include "net/url_parts.h"
 #include "text/unicode_text.h"
@@ -100,14 +101,15 @@ bool UrlAnalyzer::is_risky_tld(std::string_view domain) const {
 }
 
 // The notice for the last protected domain in list order that the domain
-// contains without being it.
+// contains without lying under one of that brand's own registrable domains.
 FeatureRecord UrlAnalyzer::imitation_notice(std::string_view domain) const {
     FeatureRecord notice;
     if (text::code_point_count(domain) <= kLongestUnsuspectedDomain) {
         return notice;
     }
     for (const auto& entry : protected_domains_) {
-        if (domain != entry && domain.find(entry) != std::string_view::npos) {
+        if (domain != entry && domain.find(entry) != std::string_view::npos &&
+            !net::is_own_domain_of(entry, domain)) {
             notice = std::string(kImitationPrefix) + entry;
         }
     }

@@ -16,6 +16,13 @@ namespace tavrion::net {
 // last label as the suffix, as the list's default rule says.
 std::string registrable_domain(std::string_view ascii_host);
 
+// The registrable domain by the list's ICANN section alone: the domain that
+// its owner registered with a registry, where registrable_domain also counts
+// the suffixes that hosting companies open to their customers
+// ("bucket.s3.amazonaws.com" gives "amazonaws.com", not the whole name). The
+// same form and the same empty cases as registrable_domain.
+std::string registered_domain(std::string_view ascii_host);
+
 // True when both hosts have the same, non-empty registrable domain.
 bool same_registrable_domain(std::string_view first_host, std::string_view second_host);
 

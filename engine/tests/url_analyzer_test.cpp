@@ -149,20 +149,25 @@ TEST(UrlAnalyzer, ImitationOfProtectedDomains) {
         return UrlRecord{"https", std::move(domain),  1, 0, std::nullopt, {},
                          false,   std::move(imitated)};
     };
-    expect_records(UrlAnalyzer(),
-                   {
-                       {"the protected domain itself", "https://google.com/",
-                        UrlRecord{"https", "google.com", 1, 0}},
-                       {"behind a prefix", "https://accounts-google.com/",
-                        imitating("accounts-google.com", "google.com")},
-                       {"its own subdomains too", "https://mail.google.com/",
-                        imitating("mail.google.com", "google.com")},
-                       {"capitals prevent the match", "https://GOOGLE.COM.evil.example/",
-                        UrlRecord{"https", "GOOGLE.COM.evil.example", 1, 0}},
-                       {"of two, the later in the list wins wherever it stands",
-                        "https://amazon.com.google.com.example/",
-                        imitating("amazon.com.google.com.example", "amazon.com")},
-                   });
+    expect_records(
+        UrlAnalyzer(),
+        {
+            {"the protected domain itself", "https://google.com/",
+             UrlRecord{"https", "google.com", 1, 0}},
+            {"behind a prefix", "https://accounts-google.com/",
+             imitating("accounts-google.com", "google.com")},
+            {"its own sub-domains are the brand's", "https://mail.google.com/",
+             UrlRecord{"https", "mail.google.com", 1, 0}},
+            {"and so are its country domains", "https://www.google.de/",
+             UrlRecord{"https", "www.google.de", 1, 0}},
+            {"the brand's domain as labels of another one", "https://google.com.evil.example/",
+             imitating("google.com.evil.example", "google.com")},
+            {"capitals prevent the match", "https://GOOGLE.COM.evil.example/",
+             UrlRecord{"https", "GOOGLE.COM.evil.example", 1, 0}},
+            {"of two, the later in the list wins wherever it stands",
+             "https://amazon.com.google.com.example/",
+             imitating("amazon.com.google.com.example", "amazon.com")},
+        });
 }
 
 TEST(UrlAnalyzer, ConstructorListsReplaceTheBuiltInOnes) {

@@ -43,6 +43,29 @@ TEST(RegistrableDomain, FollowsThePublicSuffixList) {
     }
 }
 
+// The registry's own view: a hosting company's customer names belong to the
+// company's domain.
+TEST(RegistrableDomain, RegisteredDomainByTheIcannSectionAlone) {
+    const std::vector<DomainCase> cases = {
+        {"www.google.com", "google.com"},
+        {"www.amazon.co.uk", "amazon.co.uk"},
+        {"fonts.googleapis.com", "googleapis.com"},
+        {"bucket.s3.amazonaws.com", "amazonaws.com"},
+        {"user.github.io", "github.io"},
+        {"WWW.Example.COM.", "example.com"},
+        {"wiki.intranet.corp", "intranet.corp"},
+        {"co.uk", ""},
+        {"com", ""},
+        {"127.0.0.1", ""},
+        {"", ""},
+        {"a..example.com", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(registered_domain(c.host), c.registrable);
+    }
+}
+
 TEST(RegistrableDomain, SameSiteNeedsARegistrableDomain) {
     EXPECT_TRUE(same_registrable_domain("www.poste.it", "poste.it"));
     EXPECT_FALSE(same_registrable_domain("www.poste.it", "poste.it.evil.example"));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "net/brand_domains.h"
 #include "net/url_parts.h"
 #include "scanner/finding_names.h"
 #include "text/ascii_text.h"
@@ -25,11 +26,6 @@ constexpr std::array<std::string_view, 14> kUrlThreatKeywords{
 
 constexpr std::array<std::string_view, 10> kRiskyTlds{"xyz", "top", "click", "pw", "cn",
                                                       "cc",  "tk",  "su",    "ru", "biz"};
-
-// Web search, software, online payment, consumer electronics, online retail,
-// social network.
-constexpr std::array<std::string_view, 6> kProtectedBrands{
-    "google.com", "microsoft.com", "paypal.com", "apple.com", "amazon.com", "facebook.com"};
 
 constexpr std::array<std::string_view, 11> kDangerousExtensions{
     ".exe", ".scr", ".bat", ".cmd", ".js", ".vbs", ".jar", ".ps1", ".docm", ".xlsm", ".pptm"};
@@ -165,17 +161,24 @@ void check_tld(std::string_view domain, ScanTally& tally, const LogSink& log) {
         penalty_note(kRiskyTldPoints));
 }
 
-bool imitates(std::string_view domain, std::string_view brand) {
+// A name that holds the brand's label imitates it, unless it lies under one
+// of the brand's own registrable domains: www.google.com and google.de are
+// Google's, google.com.evil.xyz is not.
+bool imitates(std::string_view host, std::string_view brand) {
     const std::string_view label = brand.substr(0, brand.find('.'));
-    return domain != brand && text::contains(domain, label) &&
-           text::code_point_count(domain) + 2 > brand.size();
+    return host != brand && text::contains(host, label) &&
+           text::code_point_count(host) + 2 > brand.size() && !net::is_own_domain_of(brand, host);
 }
 
-void check_brands(std::string_view domain, ScanTally& tally, const LogSink& log) {
-    for (const std::string_view brand : kProtectedBrands) {
+std::vector<std::string> check_brands(std::string_view domain, ScanTally& tally,
+                                      const LogSink& log) {
+    std::vector<std::string> imitated;
+    for (const net::Brand& known : net::well_known_brands()) {
+        const std::string_view brand = known.domain;
         if (!imitates(domain, brand)) {
             continue;
         }
+        imitated.emplace_back(brand);
         tally.add(kTyposquattingPoints, {std::string(kFindingTyposquatting),
                                          impact_of(kTyposquattingPoints),
                                          {"Brand imitato: " + std::string(brand)}});
@@ -183,6 +186,7 @@ void check_brands(std::string_view domain, ScanTally& tally, const LogSink& log)
             std::string(brand) + "' (Typosquatting/Phishing)." +
             penalty_note(kTyposquattingPoints));
     }
+    return imitated;
 }
 
 }  // namespace
@@ -197,10 +201,11 @@ std::vector<std::string> check_static_url(const ScannedAddress& address,
     return check_url_threats(address, tally, log);
 }
 
-void check_domain_name(std::string_view host, ScanTally& tally, const LogSink& log) {
+std::vector<std::string> check_domain_name(std::string_view host, ScanTally& tally,
+                                           const LogSink& log) {
     check_entropy(host, tally, log);
     check_tld(host, tally, log);
-    check_brands(host, tally, log);
+    return check_brands(host, tally, log);
 }
 
 std::string file_extension(std::string_view path) {

@@ -21,7 +21,9 @@ std::vector<std::string> check_static_url(const ScannedAddress& address,
                                           const LogSink& log);
 
 // Entropy, risky top-level domain and brand imitation of the host name.
-void check_domain_name(std::string_view host, ScanTally& tally, const LogSink& log);
+// Returns the main domains of the brands it found imitated, in list order.
+std::vector<std::string> check_domain_name(std::string_view host, ScanTally& tally,
+                                           const LogSink& log);
 
 // Dangerous or archive extension of the path's last segment.
 void check_file_extension(std::string_view path, ScanTally& tally, const LogSink& log);

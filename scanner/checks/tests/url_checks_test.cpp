@@ -239,14 +239,31 @@ TEST(DomainNameChecks, EntropyTopLevelDomainAndBrands) {
     const DomainCase cases[] = {
         {"example.org", {}},
         {"evil.xyz", {tld}},
-        {"evil.XYZ", {}},             // the TLD test is case-sensitive
-        {"localhost", {}},            // no dot, no TLD
-        {"www.paypal.com", {brand}},  // the brand with a label in front
-        {"paypal.com", {}},           // the brand itself
-        {"apple.co", {brand}},        // long enough: 8 > 9 - 2
-        {"apple", {}},                // too short: 5 > 9 - 2 fails
-        {"PayPal.com", {}},           // case-sensitive
+        {"evil.XYZ", {}},        // the TLD test is case-sensitive
+        {"localhost", {}},       // no dot, no TLD
+        {"www.paypal.com", {}},  // the brand's own site, a label in front
+        {"paypal.com", {}},      // the brand itself
+        {"apple.co", {}},        // one of the brand's own registrable domains
+        {"apple.cx", {brand}},   // long enough: 8 > 9 - 2, and not Apple's
+        {"apple", {}},           // too short: 5 > 9 - 2 fails
+        {"PayPal.com", {}},      // case-sensitive
         {"google-paypal.com", {brand, brand}},
+        // The brands' own sites, by their registrable domains: service
+        // sub-domains, country domains and service domains.
+        {"www.google.com", {}},
+        {"play.google.com", {}},
+        {"docs.google.com", {}},
+        {"google.de", {}},
+        {"www.google.co.uk", {}},
+        {"amazon.co.uk", {}},
+        {"s3.eu-west-1.amazonaws.com", {}},
+        {"login.microsoftonline.com", {}},
+        // The brand's label anywhere else still raises.
+        {"google.com.evil.xyz", {tld, brand}},
+        {"paypal-login.com", {brand}},
+        {"amazon-secure.top", {tld, brand}},
+        {"www.paypal.com.evil.example", {brand}},
+        {"google.evil", {brand}},          // not one of Google's country domains
         {"abbccdefghijklmnopqrs", {dga}},  // 4.2018 bits: shown as 4.20, still above
         {"abbbcccdefghijklmnopqrst", {}},  // 4.1887 bits
     };
@@ -275,7 +292,8 @@ TEST(DomainNameChecks, SeeTheHostWithoutPortAndUserPart) {
              {"http://evil.%78yz/", {tld}},
              {"https://google.com:443/", {}},
              {"https://x@paypal.com/", {}},
-             {"https://www.paypal.com:8443/", {brand}},
+             {"https://www.paypal.com:8443/", {}},
+             {"https://www.paypal.com.example:8443/", {brand}},
              // The digits of the port push the text to 4.28 bits; the name is 3.88.
              {"http://b\u00fccher.localhost:41234/", {}},
          }) {
@@ -291,7 +309,8 @@ TEST(DomainNameChecks, LogLines) {
     ScanTally tally;
     RecordingLog log;
     check_domain_name("abbccdefghijklmnopqrs.tk", tally, log.sink());
-    check_domain_name("login-microsoft.com-amazon.com", tally, log.sink());
+    EXPECT_EQ(check_domain_name("login-microsoft.com-amazon.com", tally, log.sink()),
+              (std::vector<std::string>{"microsoft.com", "amazon.com"}));
     check_domain_name("", tally, log.sink());
     EXPECT_THAT(
         log.lines,
