@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <idn-free.h>
 #include <idna.h>
+#include <punycode.h>
+#include <stringprep.h>
 #include <vector>
 
 #include "text/unicode_text.h"
@@ -75,7 +77,46 @@ std::optional<std::string> label_to_ascii(std::string_view label) {
     return ascii;
 }
 
+// Punycode alone, without the IDNA 2003 round trip: that would refuse every
+// character Unicode 3.2 did not have yet, and those are exactly the ones a
+// reader must see (U+04CF in "аррӏе").
+std::string label_to_unicode(std::string_view label) {
+    constexpr std::size_t kMaxCodePoints = 64;
+    if (label.size() <= 4 || !(label.starts_with("xn--") || label.starts_with("XN--"))) {
+        return std::string(label);
+    }
+    const std::string_view encoded = label.substr(4);
+    std::array<punycode_uint, kMaxCodePoints> code_points{};
+    std::size_t length = code_points.size();
+    if (punycode_decode(encoded.size(), encoded.data(), &length, code_points.data(), nullptr) !=
+        PUNYCODE_SUCCESS) {
+        return std::string(label);
+    }
+    char* utf8 =
+        stringprep_ucs4_to_utf8(code_points.data(), static_cast<ssize_t>(length), nullptr, nullptr);
+    if (utf8 == nullptr) {
+        return std::string(label);
+    }
+    std::string unicode(utf8);
+    idn_free(utf8);
+    return unicode;
+}
+
 }  // namespace
+
+std::string idna_to_unicode(std::string_view ascii_host) {
+    std::string unicode;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = ascii_host.find('.', start);
+        unicode += label_to_unicode(ascii_host.substr(start, dot - start));
+        if (dot == std::string_view::npos) {
+            return unicode;
+        }
+        unicode += '.';
+        start = dot + 1;
+    }
+}
 
 std::optional<std::string> idna_to_ascii(std::string_view host) {
     if (host.empty()) {

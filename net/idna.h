@@ -14,4 +14,8 @@ namespace tavrion::net {
 // conversion fails.
 std::optional<std::string> idna_to_ascii(std::string_view host);
 
+// The host as a user reads it: every ACE label ("xn--") decoded to Unicode,
+// every other label unchanged. A label that does not decode stays as it is.
+std::string idna_to_unicode(std::string_view ascii_host);
+
 }  // namespace tavrion::net

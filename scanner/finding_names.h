@@ -17,6 +17,7 @@ inline constexpr std::string_view kFindingPiracyInUrl = "URL Pirateria/Malware E
 inline constexpr std::string_view kFindingDga = "Sospetto DGA (Entropia)";
 inline constexpr std::string_view kFindingRiskyTld = "TLD Rischioso";
 inline constexpr std::string_view kFindingTyposquatting = "Typosquatting Sospetto";
+inline constexpr std::string_view kFindingLookalike = "Dominio Sosia";
 inline constexpr std::string_view kFindingMalwareFile = "Sospetto Malware File";
 inline constexpr std::string_view kFindingEncryptedArchive = "Archivio Cifrato / Payload";
 // A link of an e-mail whose visible text names another site than its target.
@@ -43,6 +44,8 @@ inline constexpr std::string_view kFindingPiracyKeywords = "Parole Chiave Pirate
 inline constexpr std::string_view kFindingExtremeWaf = "Bot-Protection/WAF Estremo";
 inline constexpr std::string_view kFindingPiracyBehindWaf = "Hiding Pirateria dietro WAF";
 inline constexpr std::string_view kFindingZeroTrust = "Correlazione Zero-Trust";
+inline constexpr std::string_view kFindingCredentialForm = "Modulo Credenziali Sospetto";
+inline constexpr std::string_view kFindingBrandMismatch = "Brand Impersonato";
 
 // The deep security check.
 inline constexpr std::string_view kFindingMissingDns = "Record DNS Mancante/Oscurato";

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "scanner/blacklist/blacklist_matcher.h"
+#include "scanner/checks/lookalike_index.h"
 #include "storage/json_document.h"
 
 // The configuration a scan runs with: the settings and blacklist documents,
@@ -25,6 +26,10 @@ class ScanConfiguration {
     std::shared_ptr<const Json> blacklist() const;
     // The gate over blacklist(), for the same document.
     std::shared_ptr<const BlacklistMatcher> blacklist_matcher() const;
+    // The protected domains of the look-alike check: the built-in and
+    // shipped ones with the settings' PROTECTED_DOMAINS, built once per
+    // settings document.
+    std::shared_ptr<const LookalikeIndex> lookalike_index() const;
 
     void replace(Json settings, Json blacklist);
 
@@ -33,6 +38,7 @@ class ScanConfiguration {
     std::shared_ptr<const Json> settings_;
     std::shared_ptr<const Json> blacklist_;
     std::shared_ptr<const BlacklistMatcher> blacklist_matcher_;
+    std::shared_ptr<const LookalikeIndex> lookalike_index_;
 };
 
 }  // namespace tavrion::scanner

@@ -14,6 +14,7 @@
 #include "scanner/blacklist/blacklist_matcher.h"
 #include "scanner/checks/content_checks.h"
 #include "scanner/checks/deceptive_link.h"
+#include "scanner/checks/lookalike_check.h"
 #include "scanner/checks/server_checks.h"
 #include "scanner/checks/url_checks.h"
 #include "scanner/finding_names.h"
@@ -177,6 +178,7 @@ class Scan {
         pause(environment_.pacing.after_probe);
         address_ = scanned_address(std::move(url));
         penalties_ = read_penalty_settings(*environment_.configuration.settings());
+        lookalike_index_ = environment_.configuration.lookalike_index();
     }
 
     bool blacklisted() const {
@@ -210,7 +212,10 @@ class Scan {
     void domain_section() {
         section(25, "2. Analisi Dominio (Entropia DGA, Reputazione TLD, OSINT/Global Threat DB)...",
                 "\n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---");
-        check_domain_name(address_.host, tally_, sink_.log);
+        const std::vector<std::string> typosquatted =
+            check_domain_name(address_.host, tally_, sink_.log);
+        check_lookalike(address_.host, *lookalike_index_, penalties_.lookalike, typosquatted,
+                        tally_, sink_.log);
         threat_intelligence_lookup();
         online_reputation();
     }
@@ -334,6 +339,7 @@ class Scan {
     ScanTarget target_;  // its link text is empty for an address typed in
     ScannedAddress address_;
     PenaltySettings penalties_;
+    std::shared_ptr<const LookalikeIndex> lookalike_index_;
     ScanTally tally_;
     ReputationCache own_reputation_cache_;
     std::vector<std::string> found_url_threats_;

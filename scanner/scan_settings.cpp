@@ -13,6 +13,11 @@ constexpr const char* kShortener = "SHORTENER";
 constexpr const char* kLongUrl = "LONG_URL";
 constexpr const char* kMaliciousDb = "MALICIOUS_DB";
 constexpr const char* kDeceptiveLink = "DECEPTIVE_LINK";
+constexpr const char* kLookalike = "LOOKALIKE";
+constexpr const char* kCredentialForm = "CREDENTIAL_FORM";
+constexpr const char* kBrandMismatch = "BRAND_MISMATCH";
+constexpr const char* kProtectedDomains = "PROTECTED_DOMAINS";
+constexpr std::string_view kListSeparators = ",; \t\r\n";
 constexpr const char* kRequestTimeout = "REQUEST_TIMEOUT";
 constexpr const char* kCacheDuration = "CACHE_DURATION";
 constexpr const char* kTorrentBlocklistTtl = "EXTERNAL_TORRENT_BLOCKLIST_TTL";
@@ -80,6 +85,9 @@ PenaltySettings read_penalty_settings(const storage::Json& settings) {
     take_number(*penalties, kLongUrl, weights.long_url);
     take_number(*penalties, kMaliciousDb, weights.malicious_db);
     take_number(*penalties, kDeceptiveLink, weights.deceptive_link);
+    take_number(*penalties, kLookalike, weights.lookalike);
+    take_number(*penalties, kCredentialForm, weights.credential_form);
+    take_number(*penalties, kBrandMismatch, weights.brand_mismatch);
     return weights;
 }
 
@@ -109,6 +117,43 @@ std::optional<std::string> read_urlhaus_endpoint(const storage::Json& settings) 
         return std::nullopt;
     }
     return member->get<std::string>();
+}
+
+namespace {
+
+void add_separated(std::vector<std::string>& entries, std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(kListSeparators, start);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        if (stop > start) {
+            entries.emplace_back(text.substr(start, stop - start));
+        }
+        start = stop + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> read_protected_domains(const storage::Json& settings) {
+    std::vector<std::string> entries;
+    if (!settings.is_object()) {
+        return entries;
+    }
+    const auto member = settings.find(kProtectedDomains);
+    if (member == settings.end()) {
+        return entries;
+    }
+    if (member->is_string()) {
+        add_separated(entries, member->get_ref<const std::string&>());
+    } else if (member->is_array()) {
+        for (const storage::Json& item : *member) {
+            if (item.is_string()) {
+                add_separated(entries, item.get_ref<const std::string&>());
+            }
+        }
+    }
+    return entries;
 }
 
 std::string api_key_in_settings(const storage::Json& settings, std::string_view key_name) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scanner/finding.h"
 #include "storage/json_document.h"
@@ -16,9 +17,12 @@ namespace tavrion::scanner {
 struct PenaltySettings {
     Points no_https = 40;
     Points shortener = 15;
-    Points long_url = 10;        // the least points of an over-long URL
-    Points malicious_db = 100;   // each reputation service that lists the URL
-    Points deceptive_link = 50;  // an e-mail link whose text names another site
+    Points long_url = 10;         // the least points of an over-long URL
+    Points malicious_db = 100;    // each reputation service that lists the URL
+    Points deceptive_link = 50;   // an e-mail link whose text names another site
+    Points lookalike = 40;        // each domain a look-alike name imitates
+    Points credential_form = 50;  // a form that sends secrets away
+    Points brand_mismatch = 50;   // a page that names a brand not its own
 };
 
 PenaltySettings read_penalty_settings(const storage::Json& settings);
@@ -41,6 +45,12 @@ std::chrono::milliseconds read_torrent_blocklist_ttl(const storage::Json& settin
 // URLHAUS_API: the URLhaus look-up endpoint the user configured, when it is
 // a non-empty text.
 std::optional<std::string> read_urlhaus_endpoint(const storage::Json& settings);
+
+// PROTECTED_DOMAINS: the organisation's own domains, which the look-alike
+// check protects beside the shipped list. A list of texts; a single text is
+// read as a list separated by commas, semicolons or white space. Anything
+// else, and empty entries, give none.
+std::vector<std::string> read_protected_domains(const storage::Json& settings);
 
 // An API key held in the settings document by an older version: a
 // non-empty string as it is, or a number other than 0 (a key of digits) as

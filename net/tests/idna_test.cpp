@@ -54,3 +54,28 @@ TEST(Idna, ConvertsLabelByLabel) {
 
 }  // namespace
 }  // namespace tavrion::net
+
+namespace tavrion::net {
+namespace {
+
+TEST(Idna, DecodesAceLabelsForTheReader) {
+    struct Case {
+        const char* ascii;
+        const char* unicode;
+    };
+    const std::vector<Case> cases = {
+        {"www.xn--bcher-kva.de", "www.bücher.de"},
+        {"xn--80ak6aa92e.com", "аррӏе.com"},
+        {"WWW.Example.COM", "WWW.Example.COM"},
+        // A label that is no valid Punycode stays as written.
+        {"xn--ab@.example", "xn--ab@.example"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ascii);
+        EXPECT_EQ(idna_to_unicode(c.ascii), c.unicode);
+    }
+}
+
+}  // namespace
+}  // namespace tavrion::net
