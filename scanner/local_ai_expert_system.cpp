@@ -157,6 +157,22 @@ constexpr FactorRule kFactorRules[] = {
      "Link Ingannevole (E-mail): Il testo visibile del link mostra un sito, ma il link porta a "
      "un dominio diverso. È il trucco classico del phishing via posta: non fidarti del testo, "
      "guarda la destinazione."},
+    {{kFindingLookalike},
+     "",
+     kNoEntry,
+     "Dominio Sosia: Il nome del dominio imita quello di un'organizzazione protetta con caratteri "
+     "di altri alfabeti, errori di battitura o parole come 'login' e 'verifica'. A colpo d'occhio "
+     "l'utente crede di essere sul sito autentico."},
+    {{kFindingCredentialForm},
+     "",
+     kSkull,
+     "Furto Credenziali: La pagina contiene un modulo che raccoglie password, dati della carta o "
+     "codici OTP e li spedisce a un altro dominio o senza cifratura. Non inserire alcun dato."},
+    {{kFindingBrandMismatch},
+     "",
+     kNoEntry,
+     "Brand Impersonato: La pagina si presenta con il nome di un marchio noto e chiede dati "
+     "riservati, ma il dominio non appartiene a quel marchio. Tipico dei siti clone di phishing."},
     {kSafeBrowsingFindings, "", kFire,
      "REPUTAZIONE ONLINE (Google Safe Browsing): Google elenca l'indirizzo tra le minacce attive "
      "(malware, phishing o software indesiderato). Aprirlo espone la postazione a infezione o "

@@ -107,7 +107,11 @@ class Scan {
         network_section();
         file_section();
         run_content_checks(address_.url, found_url_threats_, osint_piracy_listed_, tally_, sink_,
-                           http_);
+                           http_,
+                           {.url = address_.url,
+                            .protected_domains = lookalike_index_.get(),
+                            .credential_form = penalties_.credential_form,
+                            .brand_mismatch = penalties_.brand_mismatch});
         deep_checks();
         piracy_override();
         end_with_report();

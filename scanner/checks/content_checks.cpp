@@ -373,7 +373,7 @@ std::string media_type_of(const std::vector<net::Header>& headers) {
 }
 
 void check_page_content(std::string_view content_type, std::string_view body, ScanTally& tally,
-                        const LogSink& log) {
+                        const LogSink& log, const PageOrigin* origin) {
     // Only HTML pages are read: after any other response the legal count stays
     // at 1, so nothing below can fire.
     if (content_type.find("text/html") == std::string_view::npos) {
@@ -392,11 +392,14 @@ void check_page_content(std::string_view content_type, std::string_view body, Sc
             "fraudolenti/tecnici. Massima inaffidabilità dimostrata. Risk Score decapitato in "
             "ambiente Enterprise.");
     }
+    if (origin != nullptr) {
+        check_impersonation(body, *origin, tally, log);
+    }
 }
 
 void run_content_checks(const std::string& url, const std::vector<std::string>& found_url_threats,
                         bool osint_piracy_listed, ScanTally& tally, const ScanSink& sink,
-                        const net::HttpClient& http) {
+                        const net::HttpClient& http, PageOrigin origin) {
     sink.set_progress(90);
     sink.set_status("7. Deep Content Scrape (Legal Compliance, Scam NLP, Behavioral)...");
     sink.log("\n--- 6. ANALISI CONTENUTI E COMPLIANCE BEHAVIORAL ---");
@@ -420,7 +423,8 @@ void run_content_checks(const std::string& url, const std::vector<std::string>& 
                  " secondi. Analisi eseguita sui " + std::to_string(response.body.size()) +
                  " byte ricevuti.");
     }
-    check_page_content(media_type_of(response.headers), response.body, tally, sink.log);
+    origin.url = response.final_url.empty() ? http_request_url(url) : response.final_url;
+    check_page_content(media_type_of(response.headers), response.body, tally, sink.log, &origin);
 }
 
 }  // namespace tavrion::scanner

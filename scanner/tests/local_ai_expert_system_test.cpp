@@ -249,5 +249,36 @@ TEST(LocalAIExpertSystem, ExplainsADeceptiveLinkOnce) {
                      kSeparator, kIsolate}));
 }
 
+// The look-alike name and the two impersonation checks of the page each
+// explain themselves once, after the Part's own rules, before the online
+// services.
+TEST(LocalAIExpertSystem, ExplainsLookalikesAndImpersonationOnce) {
+    const std::string lookalike =
+        "- \u26D4 Dominio Sosia: Il nome del dominio imita quello di un'organizzazione protetta "
+        "con caratteri di altri alfabeti, errori di battitura o parole come 'login' e 'verifica'. "
+        "A colpo d'occhio l'utente crede di essere sul sito autentico.";
+    const std::string credentials =
+        "- \U0001F480 Furto Credenziali: La pagina contiene un modulo che raccoglie password, "
+        "dati della carta o codici OTP e li spedisce a un altro dominio o senza cifratura. Non "
+        "inserire alcun dato.";
+    const std::string brand =
+        "- \u26D4 Brand Impersonato: La pagina si presenta con il nome di un marchio noto e "
+        "chiede dati riservati, ma il dominio non appartiene a quel marchio. Tipico dei siti "
+        "clone di phishing.";
+    const std::string urlhaus =
+        "- \U0001F525 REPUTAZIONE ONLINE (URLhaus): abuse.ch censisce l'URL come punto di "
+        "distribuzione di malware. Il link scarica o ha scaricato payload malevoli (dropper, "
+        "botnet, ransomware).";
+    EXPECT_EQ(report(0,
+                     {{std::string(kUrlhausFinding), "-100"},
+                      {std::string(kFindingBrandMismatch), "-50"},
+                      {std::string(kFindingLookalike), "-40"},
+                      {std::string(kFindingLookalike), "-40"},
+                      {std::string(kFindingCredentialForm), "-50"}},
+                     true),
+              lines({kHeading, kSeparator, kGeneralAlarm, kGeneralAdvice, critical("0"),
+                     kFactorHeader, lookalike, credentials, brand, urlhaus, kSeparator, kIsolate}));
+}
+
 }  // namespace
 }  // namespace tavrion::scanner
