@@ -57,7 +57,7 @@ constexpr std::array<FieldSpec, 6> kApiFields{{
      {}},
 }};
 
-constexpr std::array<FieldSpec, 5> kScoringFields{{
+constexpr std::array<FieldSpec, 9> kScoringFields{{
     {"Assenza HTTPS (%)",
      "AI_SCORE_PENALTIES.NO_HTTPS",
      "Malus applicato se il sito è Http.",
@@ -82,6 +82,26 @@ constexpr std::array<FieldSpec, 5> kScoringFields{{
      "AI_SCORE_PENALTIES.DECEPTIVE_LINK",
      "Malus per link e-mail dal testo ingannevole.",
      FieldKind::text,
+     {}},
+    {"Dominio Sosia (%)",
+     "AI_SCORE_PENALTIES.LOOKALIKE",
+     "Malus per ogni dominio protetto che il nome imita (omografi, refusi, parole d'azione).",
+     FieldKind::text,
+     {}},
+    {"Modulo Credenziali Sospetto (%)",
+     "AI_SCORE_PENALTIES.CREDENTIAL_FORM",
+     "Malus per moduli che inviano password o dati di carta a un altro dominio.",
+     FieldKind::text,
+     {}},
+    {"Brand Impersonato (%)",
+     "AI_SCORE_PENALTIES.BRAND_MISMATCH",
+     "Malus se la pagina usa il nome di un marchio protetto su un dominio non suo.",
+     FieldKind::text,
+     {}},
+    {"Domini Protetti dell'Organizzazione",
+     "PROTECTED_DOMAINS",
+     "Domini propri da proteggere dai sosia, separati da virgole (es. azienda.it, azienda.com).",
+     FieldKind::list,
      {}},
 }};
 

@@ -20,8 +20,9 @@ struct PageSpec {
 
 enum class FieldKind {
     text,
-    masked,  // an API key: the credential store's, shown as placeholders
-    choices  // an editable combo box
+    masked,   // an API key: the credential store's, shown as placeholders
+    choices,  // an editable combo box
+    list      // a list of texts, typed separated by commas
 };
 
 struct FieldSpec {

@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kSchemeSeparator = "://";
 constexpr char kPathSeparator = '/';
+constexpr std::string_view kListSeparators = ",; \t\r\n";
+constexpr std::string_view kListJoint = ", ";
 
 }  // namespace
 
@@ -32,6 +34,34 @@ std::string blacklist_entry_for(std::string_view normalized) {
 
 std::string field_text(const storage::Json& value) {
     return value.is_string() ? value.get<std::string>() : compact_json_text(value);
+}
+
+std::string list_field_text(const storage::Json& value) {
+    if (!value.is_array() || !std::ranges::all_of(value, &storage::Json::is_string)) {
+        return field_text(value);
+    }
+    std::string text;
+    for (const storage::Json& entry : value) {
+        if (!text.empty()) {
+            text += kListJoint;
+        }
+        text += entry.get_ref<const std::string&>();
+    }
+    return text;
+}
+
+storage::Json list_field_value(std::string_view typed) {
+    storage::Json entries = storage::Json::array();
+    std::size_t start = 0;
+    while (start < typed.size()) {
+        const std::size_t end = std::min(typed.find_first_of(kListSeparators, start), typed.size());
+        const std::string_view entry = text::trim_white_space(typed.substr(start, end - start));
+        if (!entry.empty()) {
+            entries.push_back(std::string(entry));
+        }
+        start = end + 1;
+    }
+    return entries;
 }
 
 std::string compact_json_text(const storage::Json& value) {

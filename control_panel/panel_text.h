@@ -25,6 +25,15 @@ std::string blacklist_entry_for(std::string_view normalized);
 // text. Apply writes the shown text back by the panel's value typing.
 std::string field_text(const storage::Json& value);
 
+// A list field's text: the texts of a list joined by ", "; any other value
+// as field_text shows it.
+std::string list_field_text(const storage::Json& value);
+
+// What a list field's typed text stores: the entries separated by commas,
+// semicolons or white space, each trimmed, the empty ones dropped, as a list
+// of texts.
+storage::Json list_field_value(std::string_view typed);
+
 // Compact JSON text by the documents' writing rules, on one line.
 std::string compact_json_text(const storage::Json& value);
 

@@ -78,5 +78,16 @@ TEST(FieldText, ShowsTextsUnchangedAndOtherValuesAsCompactJson) {
     }
 }
 
+TEST(FieldText, ListFieldsShowAndStoreListsOfTexts) {
+    EXPECT_EQ(list_field_text(storage::Json::parse(R"(["a.it", "b.com"])")), "a.it, b.com");
+    EXPECT_EQ(list_field_text(storage::Json::array()), "");
+    // Anything but a list of texts shows as any other field would.
+    EXPECT_EQ(list_field_text("a.it"), "a.it");
+    EXPECT_EQ(list_field_text(storage::Json::parse("[1, \"a\"]")), "[1,\"a\"]");
+    EXPECT_EQ(list_field_value(" a.it, b.com;c.eu\td.it\n,, "),
+              storage::Json::parse(R"(["a.it", "b.com", "c.eu", "d.it"])"));
+    EXPECT_EQ(list_field_value(""), storage::Json::array());
+}
+
 }  // namespace
 }  // namespace tavrion::control_panel

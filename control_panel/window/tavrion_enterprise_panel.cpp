@@ -362,7 +362,7 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
     }
     cells->addWidget(label_column);
 
-    Input input{field.key};
+    Input input{field.key, field.kind == FieldKind::list};
     QWidget* editor = nullptr;
     if (field.kind == FieldKind::choices) {
         input.combo_box = new QComboBox;
@@ -432,7 +432,12 @@ void TavrionEnterprisePanel::_load_settings_data() {
             continue;
         }
         const auto value = view.find(input.key);
-        input.set_text(value == view.end() ? QString() : to_qstring(field_text(value->second)));
+        if (value == view.end()) {
+            input.set_text(QString());
+        } else {
+            input.set_text(to_qstring(input.is_list ? list_field_text(value->second)
+                                                    : field_text(value->second)));
+        }
     }
 }
 
@@ -464,6 +469,8 @@ void TavrionEnterprisePanel::save_all_settings() {
         std::string text = input.text().toStdString();
         if (is_api_key(input.key)) {
             keys.push_back({input.key, std::move(text), input.store_answered});
+        } else if (input.is_list) {
+            settings_db_.update_flat_value(input.key, list_field_value(text));
         } else {
             settings_db_.update_flat_value(input.key, text);
         }

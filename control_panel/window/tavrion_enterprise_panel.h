@@ -72,6 +72,7 @@ class TavrionEnterprisePanel {
     // One settings field; the object name of its widget is its flat key.
     struct Input {
         std::string key;
+        bool is_list = false;  // a list of texts, shown and typed separated by commas
         QLineEdit* line_edit = nullptr;
         QComboBox* combo_box = nullptr;
         bool store_answered = false;  // for key fields: whether the store could be read

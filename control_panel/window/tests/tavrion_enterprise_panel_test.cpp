@@ -191,8 +191,12 @@ TEST_F(PanelTest, ApplyWithEveryFieldEmptyWritesExactlyThisDocumentAndNoKeys) {
               "        \"LONG_URL\": \"\",\n"
               "        \"SHORTENER\": \"\",\n"
               "        \"MALICIOUS_DB\": \"\",\n"
-              "        \"DECEPTIVE_LINK\": \"\"\n"
+              "        \"DECEPTIVE_LINK\": \"\",\n"
+              "        \"LOOKALIKE\": \"\",\n"
+              "        \"CREDENTIAL_FORM\": \"\",\n"
+              "        \"BRAND_MISMATCH\": \"\"\n"
               "    },\n"
+              "    \"PROTECTED_DOMAINS\": [],\n"
               "    \"CONTENT_PROXY_BASE\": \"\",\n"
               "    \"EXTERNAL_TORRENT_BLOCKLIST_URL\": \"\",\n"
               "    \"CACHE_DURATION\": \"\",\n"
@@ -362,6 +366,22 @@ TEST_F(PanelTest, EveryComboBoxStoresWhatIsTypedNotTheChoiceItBegins) {
     }
 }
 
+// The organisation's protected domains: a list in the document, one line of
+// comma-separated names in the field.
+TEST_F(PanelTest, ProtectedDomainsAreOneListField) {
+    write_bytes(paths_.settings_file,
+                R"({"PROTECTED_DOMAINS": ["azienda.it", "azienda.com"],
+                    "AI_SCORE_PENALTIES": {"LOOKALIKE": 30}})");
+    open();
+    EXPECT_EQ(field("PROTECTED_DOMAINS")->text(), QStringLiteral("azienda.it, azienda.com"));
+    EXPECT_EQ(field("AI_SCORE_PENALTIES.LOOKALIKE")->text(), QStringLiteral("30"));
+    field("PROTECTED_DOMAINS")->setText(QStringLiteral(" azienda.it;intranet.azienda.it ,, b.eu "));
+    click("apply_button");
+    EXPECT_EQ(settings()["PROTECTED_DOMAINS"],
+              storage::Json::parse(R"(["azienda.it", "intranet.azienda.it", "b.eu"])"));
+    EXPECT_EQ(settings()["AI_SCORE_PENALTIES"]["LOOKALIKE"], 30);
+}
+
 TEST_F(PanelTest, DocumentValuesAreShownAsTextAndWrittenBackByTheTypingRule) {
     write_bytes(paths_.settings_file, R"({
         "KEEP": [1],
@@ -387,7 +407,8 @@ TEST_F(PanelTest, DocumentValuesAreShownAsTextAndWrittenBackByTheTypingRule) {
         written["AI_SCORE_PENALTIES"],
         storage::Json::parse(
             R"({"NO_HTTPS": 40, "LONG_URL": "12.5", "SHORTENER": "true", "MALICIOUS_DB": "null",
-                "DECEPTIVE_LINK": ""})"));
+                "DECEPTIVE_LINK": "", "LOOKALIKE": "", "CREDENTIAL_FORM": "",
+                "BRAND_MISMATCH": ""})"));
     EXPECT_EQ(written["CACHE_DURATION"], "");
     EXPECT_EQ(written["REQUEST_TIMEOUT"], "-5");
 }

@@ -431,6 +431,10 @@ TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
          R"({"AI_SCORE_PENALTIES": {"NO_HTTPS": 12.5, "MALICIOUS_DB": 35.5,
              "DECEPTIVE_LINK": 7.5}})",
          {12.5, 15, 10, 35.5, 7.5}},
+        {"the look-alike and impersonation weights by the same rule",
+         R"({"AI_SCORE_PENALTIES": {"LOOKALIKE": 0, "CREDENTIAL_FORM": 70.5,
+             "BRAND_MISMATCH": "20"}})",
+         {40, 15, 10, 100, 50, 0, 70.5, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -440,6 +444,31 @@ TEST(PenaltySettings, NumbersAreUsedUnchangedAnythingElseKeepsTheDefault) {
         EXPECT_EQ(read.long_url, c.expected.long_url);
         EXPECT_EQ(read.malicious_db, c.expected.malicious_db);
         EXPECT_EQ(read.deceptive_link, c.expected.deceptive_link);
+        EXPECT_EQ(read.lookalike, c.expected.lookalike);
+        EXPECT_EQ(read.credential_form, c.expected.credential_form);
+        EXPECT_EQ(read.brand_mismatch, c.expected.brand_mismatch);
+    }
+}
+
+TEST(PenaltySettings, ProtectedDomainsAreAListOfTexts) {
+    struct Case {
+        const char* settings;
+        std::vector<std::string> domains;
+    };
+    const Case cases[] = {
+        {"{}", {}},
+        {R"({"PROTECTED_DOMAINS": ["azienda.it", "", "azienda.com"]})",
+         {"azienda.it", "azienda.com"}},
+        // Typed by hand into the document as one text.
+        {R"({"PROTECTED_DOMAINS": "azienda.it, azienda.com;intranet.azienda.it"})",
+         {"azienda.it", "azienda.com", "intranet.azienda.it"}},
+        {R"({"PROTECTED_DOMAINS": [1, true, "b.eu"]})", {"b.eu"}},
+        {R"({"PROTECTED_DOMAINS": {"a": "b.eu"}})", {}},
+        {R"(["PROTECTED_DOMAINS"])", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        EXPECT_EQ(read_protected_domains(storage::Json::parse(c.settings)), c.domains);
     }
 }
 
