@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "scanner/checks/content_checks.h"
+#include "scanner/checks/lookalike_index.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -115,9 +116,48 @@ void SectionOverLowerCase(benchmark::State& state) {
     label(state, page);
 }
 
+// The impersonation checks were meant to add at most 20% to the section:
+// "ratio" is the section with them over the section without. The fourth page
+// is the worst case, a 10 MiB page that holds a login form, which is read a
+// second time by the HTML5 parser.
+void PageChecksOverSection(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    static const std::string login_page =
+        "<form action=\"https://elsewhere.example/\"><input type=\"password\"></form>" +
+        page(PageKind::english);
+    static const tavrion::scanner::LookalikeIndex index(tavrion::scanner::all_protected_brands({}));
+    const std::string& page = state.range(0) == 3 ? login_page : page_of(state);
+    const tavrion::scanner::LogSink log = [](const std::string&) {};
+    const tavrion::scanner::PageOrigin origin{.url = "https://www.esempio.it/",
+                                              .protected_domains = &index};
+    Clock::duration without{};
+    Clock::duration with{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        tavrion::scanner::ScanTally plain;
+        tavrion::scanner::check_page_content("text/html", page, plain, log);
+        const auto middle = Clock::now();
+        tavrion::scanner::ScanTally read;
+        tavrion::scanner::check_page_content("text/html", page, read, log, &origin);
+        benchmark::DoNotOptimize(plain);
+        benchmark::DoNotOptimize(read);
+        with += Clock::now() - middle;
+        without += middle - start;
+    }
+    const auto milliseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["section_ms"] = milliseconds(without);
+    state.counters["with_page_checks_ms"] = milliseconds(with);
+    state.counters["ratio"] = milliseconds(with) / milliseconds(without);
+    state.SetLabel(state.range(0) == 3 ? "ASCII page with a login form" : "");
+}
+
 BENCHMARK(LowerCase)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageContentChecks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(SectionOverLowerCase)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageChecksOverSection)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -74,6 +74,12 @@ constexpr std::array<std::string_view, kMarkerCount> kMarkers{
 // clang-format on
 constexpr std::string_view kTitleClose = "</title>";
 
+// Any of these makes the page worth reading for impersonation: the fields
+// and scripts that check_impersonation looks at all name one of them.
+constexpr std::array<std::string_view, 10> kSecretFieldMarkers{
+    "password", "passwd", "cc-number", "cc-csc",         "one-time-code",
+    "cvv",      "cvc",    "otp",       "createelement(", "document.write("};
+
 // Looked for with every space removed from them and from the page.
 constexpr std::array<std::string_view, 2> kNoClickAttributes{R"(oncontextmenu="return false")",
                                                              R"(ondragstart="return false")"};
@@ -105,7 +111,8 @@ constexpr std::size_t kScamBegin = kLegalKeywords.size();
 constexpr std::size_t kCryptoBegin = kScamBegin + kScamKeywords.size();
 constexpr std::size_t kPiracyBegin = kCryptoBegin + kCryptoKeywords.size();
 constexpr std::size_t kMarkerBegin = kPiracyBegin + kPiracyKeywords.size();
-constexpr std::size_t kNoClickBegin = kMarkerBegin + kMarkers.size();
+constexpr std::size_t kSecretFieldBegin = kMarkerBegin + kMarkers.size();
+constexpr std::size_t kNoClickBegin = kSecretFieldBegin + kSecretFieldMarkers.size();
 
 const text::KeywordAutomaton& page_patterns() {
     static const text::KeywordAutomaton automaton = [] {
@@ -114,7 +121,8 @@ const text::KeywordAutomaton& page_patterns() {
                                    std::span<const std::string_view>(kScamKeywords),
                                    std::span<const std::string_view>(kCryptoKeywords),
                                    std::span<const std::string_view>(kPiracyKeywords),
-                                   std::span<const std::string_view>(kMarkers)}) {
+                                   std::span<const std::string_view>(kMarkers),
+                                   std::span<const std::string_view>(kSecretFieldMarkers)}) {
             exact.insert(exact.end(), family.begin(), family.end());
         }
         return text::KeywordAutomaton(exact, kNoClickAttributes, ' ');
@@ -132,6 +140,7 @@ struct PageEvidence {
     std::size_t title_begin = std::string_view::npos;  // just past the first "<title>"
     bool no_click = false;
     bool piracy_in_title = false;
+    bool names_secret_fields = false;
 
     bool has(Marker marker) const { return markers.test(marker); }
 };
@@ -172,11 +181,13 @@ PageEvidence gather_evidence(std::string_view page) {
             note_whole_word(evidence.crypto, pattern - kCryptoBegin, page, length, end);
         } else if (pattern < kMarkerBegin) {
             note_whole_word(evidence.piracy, pattern - kPiracyBegin, page, length, end);
-        } else if (pattern < kNoClickBegin) {
+        } else if (pattern < kSecretFieldBegin) {
             evidence.markers.set(pattern - kMarkerBegin);
             if (pattern - kMarkerBegin == kTitleOpen) {
                 evidence.title_begin = std::min(evidence.title_begin, end);
             }
+        } else if (pattern < kNoClickBegin) {
+            evidence.names_secret_fields = true;
         } else {
             evidence.no_click = true;
         }
@@ -392,7 +403,8 @@ void check_page_content(std::string_view content_type, std::string_view body, Sc
             "fraudolenti/tecnici. Massima inaffidabilità dimostrata. Risk Score decapitato in "
             "ambiente Enterprise.");
     }
-    if (origin != nullptr) {
+    // A page that names no secret field is not read a second time.
+    if (origin != nullptr && evidence.names_secret_fields) {
         check_impersonation(body, *origin, tally, log);
     }
 }

@@ -258,7 +258,7 @@ class Impersonation {
         }
         const auto target_brand = owner_of(host);
         if (target_brand && (target_brand == owner_of(page_host_) ||
-                             origin_.protected_domains->brand(*target_brand).payment_provider)) {
+                             origin_.protected_domains->is_payment_provider(*target_brand))) {
             return std::nullopt;
         }
         return "Destinazione: " + host + " (altro dominio)";
@@ -299,15 +299,15 @@ class Impersonation {
     // A short name counts only as the brand writes it, a name of an
     // everyday-word brand only with more than one word.
     bool name_counts(std::uint32_t brand, std::string_view words, std::string_view text) const {
-        const ProtectedBrand& protected_brand = origin_.protected_domains->brand(brand);
+        const LookalikeIndex& index = *origin_.protected_domains;
         const bool one_word = words.find(' ') == std::string_view::npos;
-        if (protected_brand.generic_name && one_word) {
+        if (index.is_generic_name(brand) && one_word) {
             return false;
         }
         if (words.size() >= kShortestNameInAnyCase) {
             return true;
         }
-        return std::ranges::any_of(protected_brand.names, [&](const std::string& name) {
+        return std::ranges::any_of(index.names(brand), [&](std::string_view name) {
             return name.size() == words.size() && text::contains(text, name);
         });
     }

@@ -124,7 +124,7 @@ class LookalikeSearch {
     }
 
     bool generic(std::uint32_t domain) const {
-        return index_.brand(index_.domain(domain).brand).generic_name;
+        return index_.is_generic_name(index_.domain(domain).brand);
     }
 
     void add(std::uint32_t domain, std::string kind) {

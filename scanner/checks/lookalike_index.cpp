@@ -33,14 +33,6 @@ std::size_t word_count(std::string_view words) {
     return words.empty() ? 0 : static_cast<std::size_t>(std::ranges::count(words, ' ')) + 1;
 }
 
-std::size_t brand_memory(const ProtectedBrand& brand) {
-    std::size_t bytes = sizeof(ProtectedBrand) + brand.names.capacity() * sizeof(std::string);
-    for (const std::string& name : brand.names) {
-        bytes += name.capacity() > 15 ? name.capacity() + 1 : 0;
-    }
-    return bytes;
-}
-
 }  // namespace
 
 std::string name_words(std::string_view text) {
@@ -109,23 +101,26 @@ LookalikeIndex::LookalikeIndex(const ProtectedBrands& brands) {
             by_skeleton_.add(confusable_skeleton(label), index);
             for_each_deletion(label, [&](std::string_view form) { by_deletion_.add(form, index); });
         }
-        ProtectedBrand kept{.names = {},
-                            .domains = {},
-                            .payment_provider = given.payment_provider,
-                            .generic_name = given.generic_name};
+        StoredBrand kept{static_cast<std::uint32_t>(names_.size()), 0, given.payment_provider,
+                         given.generic_name};
         for (const std::string& name : given.names) {
             const std::string words = name_words(name);
             if (!words.empty()) {
                 by_name_.add(words, brand_index);
                 longest_name_words_ = std::max(longest_name_words_, word_count(words));
-                kept.names.push_back(name);
+                names_.push_back({static_cast<std::uint32_t>(text_.size()),
+                                  static_cast<std::uint32_t>(name.size())});
+                text_ += name;
+                ++kept.name_count;
             }
         }
-        brands_.push_back(std::move(kept));
+        brands_.push_back(kept);
     }
     first_domain_of_brand_.push_back(static_cast<std::uint32_t>(domains_.size()));
     text_.shrink_to_fit();
     domains_.shrink_to_fit();
+    brands_.shrink_to_fit();
+    names_.shrink_to_fit();
     by_domain_.finish();
     by_label_.finish();
     by_skeleton_.finish();
@@ -148,6 +143,19 @@ std::string_view LookalikeIndex::main_domain(std::uint32_t brand) const {
 bool LookalikeIndex::is_own_domain(std::uint32_t brand, std::string_view registrable) const {
     const std::optional<std::uint32_t> found = find_domain(registrable);
     return found && domains_[*found].brand == brand;
+}
+
+std::string_view LookalikeIndex::stored(StoredText text) const {
+    return std::string_view(text_).substr(text.offset, text.length);
+}
+
+std::vector<std::string_view> LookalikeIndex::names(std::uint32_t brand) const {
+    std::vector<std::string_view> found;
+    const StoredBrand& stored_brand = brands_[brand];
+    for (std::uint32_t i = 0; i < stored_brand.name_count; ++i) {
+        found.push_back(stored(names_[stored_brand.first_name + i]));
+    }
+    return found;
 }
 
 std::optional<std::uint32_t> LookalikeIndex::find_domain(std::string_view registrable) const {
@@ -190,9 +198,8 @@ void LookalikeIndex::for_each_typo_neighbour(std::string_view label,
 void LookalikeIndex::for_each_brand_named(std::string_view words,
                                           const std::function<void(std::uint32_t)>& use) const {
     by_name_.for_each(words, [&](std::uint32_t brand) {
-        const auto& names = brands_[brand].names;
-        if (std::ranges::any_of(
-                names, [&](const std::string& name) { return name_words(name) == words; })) {
+        if (std::ranges::any_of(names(brand),
+                                [&](std::string_view name) { return name_words(name) == words; })) {
             use(brand);
         }
     });
@@ -204,10 +211,8 @@ std::size_t LookalikeIndex::memory_bytes() const {
         first_domain_of_brand_.capacity() * sizeof(std::uint32_t) + by_domain_.memory_bytes() +
         by_label_.memory_bytes() + by_skeleton_.memory_bytes() + by_deletion_.memory_bytes() +
         by_name_.memory_bytes();
-    for (const ProtectedBrand& brand : brands_) {
-        bytes += brand_memory(brand);
-    }
-    return bytes;
+    return bytes + brands_.capacity() * sizeof(StoredBrand) +
+           names_.capacity() * sizeof(StoredText);
 }
 
 }  // namespace tavrion::scanner

@@ -29,8 +29,10 @@ class LookalikeIndex {
     std::size_t domain_count() const { return domains_.size(); }
     Domain domain(std::uint32_t index) const;
     std::size_t brand_count() const { return brands_.size(); }
-    // The brand's names and flags; its domains are the index's.
-    const ProtectedBrand& brand(std::uint32_t index) const { return brands_[index]; }
+    bool is_generic_name(std::uint32_t brand) const { return brands_[brand].generic_name; }
+    bool is_payment_provider(std::uint32_t brand) const { return brands_[brand].payment_provider; }
+    // The brand's display names, as the list writes them.
+    std::vector<std::string_view> names(std::uint32_t brand) const;
     // The brand's main domain, its first.
     std::string_view main_domain(std::uint32_t brand) const;
     // True when the registrable domain is one of the brand's own.
@@ -78,8 +80,22 @@ class LookalikeIndex {
         std::uint32_t brand;
     };
 
-    ProtectedBrands brands_;
-    std::string text_;  // every domain's name, one after another
+    struct StoredText {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    struct StoredBrand {
+        std::uint32_t first_name;
+        std::uint16_t name_count;
+        bool payment_provider;
+        bool generic_name;
+    };
+
+    std::string_view stored(StoredText text) const;
+
+    std::vector<StoredBrand> brands_;
+    std::vector<StoredText> names_;
+    std::string text_;  // every domain's name and display name, one after another
     std::vector<StoredDomain> domains_;
     std::vector<std::uint32_t> first_domain_of_brand_;
     HashTable by_domain_;
