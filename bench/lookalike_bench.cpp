@@ -1,13 +1,22 @@
 // The look-alike check with 10,000 protected domains was meant to cost at
 // most 20 µs per scanned name ("LookalikeCheck"), to build its index once
 // per start in at most 50 ms ("IndexBuild") and to hold at most 200 bytes
-// per protected domain (the "bytes_per_domain" counter).
+// per protected domain (the "bytes_per_domain" counter). "MeasuredOnLists"
+// gives detection and false positives of the two name checks on
+// bench/data/: a list of legitimate popular domains and one of look-alikes
+// that make_lookalikes.py generates from the shipped list.
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "net/idna.h"
 #include "scanner/checks/lookalike_check.h"
+#include "scanner/checks/url_checks.h"
+#include "scanner/finding_names.h"
 
 namespace {
 
@@ -98,7 +107,106 @@ void LookalikeCheck(benchmark::State& state) {
         static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 
+std::vector<std::vector<std::string>> rows_of(const std::string& file) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(std::string(TAVRION_BENCH_DATA) + "/" + file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::vector<std::string> fields;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab - start));
+            if (tab == std::string::npos) {
+                break;
+            }
+            start = tab + 1;
+        }
+        rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
+struct NameVerdict {
+    bool raised = false;                // Typosquatting Sospetto or Dominio Sosia
+    bool any_name_finding = false;      // those, DGA or a risky TLD
+    std::vector<std::string> imitated;  // the domains Dominio Sosia names
+};
+
+NameVerdict judge(const std::string& typed, const LookalikeIndex& protected_domains) {
+    const std::string host = tavrion::net::idna_to_ascii(typed).value_or(typed);
+    tavrion::scanner::ScanTally tally;
+    const tavrion::scanner::LogSink quiet = [](const std::string&) {};
+    const std::vector<std::string> brands = tavrion::scanner::check_domain_name(host, tally, quiet);
+    tavrion::scanner::check_lookalike(host, protected_domains, 40, brands, tally, quiet);
+    NameVerdict verdict;
+    verdict.any_name_finding = !tally.findings.empty();
+    verdict.imitated = brands;
+    for (const auto& finding : tally.findings) {
+        if (finding.name == tavrion::scanner::kFindingTyposquatting ||
+            finding.name == tavrion::scanner::kFindingLookalike) {
+            verdict.raised = true;
+        }
+        if (finding.name == tavrion::scanner::kFindingLookalike &&
+            finding.evidence.front().starts_with("imita ")) {
+            const std::string& text = finding.evidence.front();
+            verdict.imitated.push_back(text.substr(6, text.find(' ', 6) - 6));
+        }
+    }
+    return verdict;
+}
+
+void MeasuredOnLists(benchmark::State& state) {
+    static const LookalikeIndex shipped(tavrion::scanner::all_protected_brands({}));
+    const auto popular = rows_of("popular_domains.txt");
+    const auto lookalikes = rows_of("generated_lookalikes.txt");
+    std::size_t hosts = 0;
+    std::size_t false_positives = 0;
+    std::size_t any_name = 0;
+    std::size_t detected = 0;
+    std::size_t right_domain = 0;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> by_family;
+    for (auto _ : state) {
+        for (const auto& row : popular) {
+            for (const std::string& host : {row[0], "www." + row[0]}) {
+                const NameVerdict verdict = judge(host, shipped);
+                ++hosts;
+                false_positives += verdict.raised ? 1 : 0;
+                any_name += verdict.any_name_finding ? 1 : 0;
+                if (verdict.raised && host == row[0]) {
+                    std::fprintf(stderr, "false positive: %s (%s)\n", host.c_str(),
+                                 verdict.imitated.empty() ? "" : verdict.imitated[0].c_str());
+                }
+            }
+        }
+        for (const auto& row : lookalikes) {
+            const NameVerdict verdict = judge(row[0], shipped);
+            const bool right =
+                std::ranges::find(verdict.imitated, row[1]) != verdict.imitated.end();
+            detected += verdict.raised ? 1 : 0;
+            right_domain += right ? 1 : 0;
+            auto& [count, found] = by_family[row[2]];
+            ++count;
+            found += verdict.raised ? 1 : 0;
+        }
+    }
+    const auto percent = [](std::size_t part, std::size_t whole) {
+        return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+    };
+    state.counters["popular_hosts"] = static_cast<double>(hosts);
+    state.counters["false_positive_pct"] = percent(false_positives, hosts);
+    state.counters["any_name_finding_pct"] = percent(any_name, hosts);
+    state.counters["lookalikes"] = static_cast<double>(lookalikes.size());
+    state.counters["detected_pct"] = percent(detected, lookalikes.size());
+    state.counters["right_domain_pct"] = percent(right_domain, lookalikes.size());
+    for (const auto& [family, counts] : by_family) {
+        state.counters["detected_pct_" + family] = percent(counts.second, counts.first);
+    }
+}
+
 BENCHMARK(IndexBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeasuredOnLists)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LookalikeCheck)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
