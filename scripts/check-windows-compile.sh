@@ -21,7 +21,7 @@ build=build/default
 core_folders=(text storage net scanner engine)
 # A missing header of one of these means a library Debian has no MinGW
 # build of.
-unavailable_headers='curl/|^Q|qt6keychain/|unicode/|openssl/|idna\.h|idn-|libpsl\.h|gumbo\.h|gmime/'
+unavailable_headers='curl/|^Q|qt6keychain/|unicode/|openssl/|idna\.h|idn-|punycode\.h|stringprep\.h|libpsl\.h|gumbo\.h|gmime/'
 # Header-only libraries, which serve every target: their include folders are
 # offered alone, without the rest of the host's /usr/include.
 header_only=(nlohmann)
