@@ -67,6 +67,14 @@ void label(benchmark::State& state, const std::string& page) {
                             static_cast<std::int64_t>(page.size()));
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A total measured over every iteration, per iteration, in milliseconds.
+double per_iteration_ms(Clock::duration total, const benchmark::State& state) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(state.iterations());
+}
+
 void LowerCase(benchmark::State& state) {
     const std::string& page = page_of(state);
     for (auto _ : state) {
@@ -91,7 +99,6 @@ void PageContentChecks(benchmark::State& state) {
 // Both costs measured turn about in each iteration, so that a busy machine
 // slows both alike; "ratio" is the goal's figure (at most 2).
 void SectionOverLowerCase(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const std::string& page = page_of(state);
     const tavrion::scanner::LogSink log = [](const std::string&) {};
     Clock::duration lower{};
@@ -106,10 +113,7 @@ void SectionOverLowerCase(benchmark::State& state) {
         section += Clock::now() - lowered;
         lower += lowered - start;
     }
-    const auto milliseconds = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::milli>(total).count() /
-               static_cast<double>(state.iterations());
-    };
+    const auto milliseconds = [&](Clock::duration total) { return per_iteration_ms(total, state); };
     state.counters["lower_ms"] = milliseconds(lower);
     state.counters["section_ms"] = milliseconds(section);
     state.counters["ratio"] = milliseconds(section) / milliseconds(lower);
@@ -121,7 +125,6 @@ void SectionOverLowerCase(benchmark::State& state) {
 // is the worst case, a 10 MiB page that holds a login form, which is read a
 // second time by the HTML5 parser.
 void PageChecksOverSection(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     static const std::string login_page =
         "<form action=\"https://elsewhere.example/\"><input type=\"password\"></form>" +
         page(PageKind::english);
@@ -144,10 +147,7 @@ void PageChecksOverSection(benchmark::State& state) {
         with += Clock::now() - middle;
         without += middle - start;
     }
-    const auto milliseconds = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::milli>(total).count() /
-               static_cast<double>(state.iterations());
-    };
+    const auto milliseconds = [&](Clock::duration total) { return per_iteration_ms(total, state); };
     state.counters["section_ms"] = milliseconds(without);
     state.counters["with_page_checks_ms"] = milliseconds(with);
     state.counters["ratio"] = milliseconds(with) / milliseconds(without);
