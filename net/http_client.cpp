@@ -436,6 +436,11 @@ HttpResponse Transfer::response() {
     response.body_truncated = body_truncated_;
     response.too_many_redirects = stop_ == Stop::too_many_redirects;
     response.refused_redirect = refusal_;
+    char* address = nullptr;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_PRIMARY_IP, &address) == CURLE_OK &&
+        address != nullptr) {
+        response.address = address;
+    }
     if (refusal_ != RedirectRefusal::none) {
         response.refused_location = refused_location_;
     }

@@ -81,6 +81,9 @@ struct HttpResponse {
     // record of it rewrites hosts and ports into another form.)
     std::string final_url;
     long redirects = 0;  // followed to reach this response
+    // The IP address of the connection that brought this response ("127.0.0.1",
+    // "::1"); behind a proxy, the proxy's.
+    std::string address;
     long status = 0;
     std::string reason;           // the reason phrase of the status line
     std::vector<Header> headers;  // of the final response, in order

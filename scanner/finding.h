@@ -7,6 +7,10 @@ namespace tavrion::scanner {
 
 // One detection of a scan. The pipeline and the report writer recognise
 // Findings by their exact names.
+// Penalty points. Whole numbers with the built-in weights; a weight from the
+// settings may have a fractional part, which is kept.
+using Points = double;
+
 struct Finding {
     std::string name;
     std::string impact;  // "-" and the points, or "-MAX" for decisive detections
@@ -14,6 +18,9 @@ struct Finding {
     // header missing, the open ports, the final host... one short text each,
     // such as "Porta aperta: 22".
     std::vector<std::string> evidence{};
+    // What it cost the score, also where the impact reads "-MAX"; set by
+    // ScanTally::add.
+    Points points = 0;
 
     // The same detection: name and impact agree. The evidence explains a
     // Finding and is no part of what it is.
@@ -23,10 +30,6 @@ struct Finding {
 };
 
 using Findings = std::vector<Finding>;
-
-// Penalty points. Whole numbers with the built-in weights; a weight from the
-// settings may have a fractional part, which is kept.
-using Points = double;
 
 // Points as the texts of the scan show them: "10", "-30", "12.5".
 std::string format_points(Points points);
@@ -52,6 +55,7 @@ struct ScanTally {
 
     void add(Points points, Finding finding) {
         total_penalties += points;
+        finding.points = points;
         findings.push_back(std::move(finding));
     }
 };

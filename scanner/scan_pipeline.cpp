@@ -21,6 +21,7 @@
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/scan_settings.h"
 #include "scanner/scanned_address.h"
+#include "text/ascii_text.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -46,12 +47,19 @@ const Finding kBlacklistFinding{std::string(kFindingBlacklistMatch), kMaxImpact}
 constexpr std::string_view kBlacklistReport =
     "Il sito è stato esplicitamente inserito nella Blacklist Locale. Scansione interrotta.";
 
+// The schemes the probe tried, as the report names them: "HTTPS e HTTP" for
+// an address typed without one, otherwise its own ("HTTP", "FTP").
+std::string tried_schemes(const std::string& url) {
+    const std::optional<std::string> scheme = net::leading_scheme(url);
+    return scheme ? text::to_upper_ascii(*scheme) : "HTTPS e HTTP";
+}
+
 std::string unreachable_report(const std::string& url) {
     return "\u26A0\uFE0F SITO IRRAGGIUNGIBILE\n"
            "\n"
            "Il target '" +
-           url +
-           "' non ha risposto ai tentativi di connessione (HTTPS e HTTP).\n"
+           url + "' non ha risposto ai tentativi di connessione (" + tried_schemes(url) +
+           ").\n"
            "\n"
            "Possibili cause:\n"
            "- Il dominio non esiste (NXDOMAIN)\n"
@@ -158,16 +166,24 @@ class Scan {
             const net::HttpResult result = http_.perform(request);
             if (result.succeeded()) {
                 sink_.log("[OK] " + candidate + " è raggiungibile.\n");
+                note_connection(*result.response);
                 return std::move(candidate);
             }
             if (result.answered()) {
                 sink_.log("[OK] " + candidate + " è raggiungibile (Codice " +
                           std::to_string(result.response->status) + ").\n");
+                note_connection(*result.response);
                 return std::move(candidate);
             }
             sink_.log("[WARN] Connessione a " + candidate + " fallita: " + result.error + "\n");
         }
         return std::nullopt;
+    }
+
+    void note_connection(const net::HttpResponse& response) const {
+        if (sink_.connected_to) {
+            sink_.connected_to(response.address);
+        }
     }
 
     void end_unreachable(const std::string& typed_url) const {
@@ -200,6 +216,7 @@ class Scan {
         sink_.set_status("Sito in Blacklist. Arresto scansione.");
         Finding finding = kBlacklistFinding;
         finding.evidence = {"Dominio in Blacklist: " + address_.domain};
+        finding.points = kPerfectScore;  // the score falls to 0 whatever else holds
         sink_.finish_scan(0, {std::move(finding)}, std::string(kBlacklistReport));
     }
 
@@ -221,7 +238,6 @@ class Scan {
         check_lookalike(address_.host, *lookalike_index_, penalties_.lookalike, typosquatted,
                         tally_, sink_.log);
         threat_intelligence_lookup();
-        online_reputation();
     }
 
     void threat_intelligence_lookup() {
@@ -272,6 +288,7 @@ class Scan {
                          environment_.tls, sink_.log);
         check_server_headers(address_.url, http_, tally_, sink_.log);
         sink_.log("[INFO] Parametri Rete esaminati.");
+        online_reputation();
         pause(environment_.pacing.after_network);
     }
 

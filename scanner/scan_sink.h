@@ -17,9 +17,13 @@ struct ScanSink {
     std::function<void(Points score, const Findings& findings, const std::string& report)>
         finish_scan;
     std::function<void(const std::string& report)> report_unreachable;
+
     // Only when a failure escaped the checks after all: the scan ends without
     // a result, so that a new one can start.
     std::function<void()> end_without_result;
+    // Optional: once the probe was answered, the IP address it connected to
+    // (empty when the HTTP client could not tell).
+    std::function<void(const std::string& address)> connected_to;
 };
 
 // The one-line log operation handed to the deep checks and the feed sync.

@@ -58,7 +58,7 @@ done < <(find "${core_folders[@]}" -name '*.cpp' -not -path '*/tests/*' -not -pa
 check_one() {
   local source="$1"
   local result="$work/results/$(echo "$source" | tr / _)"
-  if "$compiler" -fsyntax-only "${flags[@]}" -Werror -I. -I"$work/include" "$source" \
+  if "$compiler" -fsyntax-only "${flags[@]}" -Werror -I. -I"$work/include" -I"$build/generated" "$source" \
       >"$result.log" 2>&1; then
     echo "ok" >"$result"
     return

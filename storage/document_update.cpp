@@ -1,11 +1,11 @@
 #include "storage/document_update.h"
 
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
 #include "storage/document_lock.h"
 #include "storage/temporary_file_name.h"
+#include "text/utc_time.h"
 
 namespace tavrion::storage {
 namespace {
@@ -53,17 +53,8 @@ std::filesystem::path free_kept_copy_name(const std::filesystem::path& document)
 
 std::filesystem::path kept_copy_for(const std::filesystem::path& document,
                                     std::chrono::system_clock::time_point when) {
-    const auto day = std::chrono::floor<std::chrono::days>(when);
-    const std::chrono::year_month_day date(day);
-    const std::chrono::hh_mm_ss time(std::chrono::floor<std::chrono::seconds>(when - day));
-    char stamp[32];  // "20250131T142501Z", with room for any year
-    std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02ld%02ld%02ldZ",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<long>(time.hours().count()),
-                  static_cast<long>(time.minutes().count()),
-                  static_cast<long>(time.seconds().count()));
     std::filesystem::path kept = document;
-    kept += std::string(kKeptCopyMarker) + stamp;
+    kept += std::string(kKeptCopyMarker) + text::utc_timestamp(when, text::TimestampForm::basic);
     return kept;
 }
 

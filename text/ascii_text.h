@@ -14,6 +14,9 @@ std::string_view trim_ascii(std::string_view text, std::string_view blanks);
 // ASCII-only lower-casing, for protocol texts such as header names.
 std::string to_lower_ascii(std::string_view text);
 
+// ASCII-only upper-casing, for protocol names shown to people ("HTTPS").
+std::string to_upper_ascii(std::string_view text);
+
 // Plain substring test, letter case as written.
 bool contains(std::string_view text, std::string_view part);
 

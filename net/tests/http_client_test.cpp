@@ -125,6 +125,7 @@ TEST_F(HttpClientTest, ReportsFinalStatusAndReasonOverHttpAndHttps) {
             EXPECT_EQ(result.response->status, row.status);
             EXPECT_EQ(result.response->reason, row.reason);
             EXPECT_EQ(result.response->final_url, url);
+            EXPECT_EQ(result.response->address, "127.0.0.1");  // the address connected to
             EXPECT_EQ(result.succeeded(), row.succeeded);
             EXPECT_TRUE(result.response->body.empty()) << "BodyMode::none reads no body";
         }

@@ -246,14 +246,19 @@ void DeepSecurityCheck::report(ProbeRecord record) {
     }
 }
 
+void DeepSecurityCheck::raise(int points, Finding finding) {
+    penalties_ += points;
+    finding.points = points;
+    findings_.push_back(std::move(finding));
+}
+
 void DeepSecurityCheck::check_dns_infrastructure() {
     log_("[DEEP-SEC] Risoluzione record A (IPv4) / DNS Resolver...");
     const net::Ipv4Lookup lookup = net::lookup_ipv4(host_);
     if (!lookup.address) {
-        penalties_ += kMissingDnsPenalty;
-        findings_.push_back({std::string(kFindingMissingDns),
-                             impact_of(kMissingDnsPenalty),
-                             {"Host senza indirizzo IPv4: " + host_}});
+        raise(kMissingDnsPenalty, {std::string(kFindingMissingDns),
+                                   impact_of(kMissingDnsPenalty),
+                                   {"Host senza indirizzo IPv4: " + host_}});
         log_(
             "[CRITICAL] Server DNS non raggiungibile. Host inesistente, parcheggiato o oscurato "
             "volutamente." +
@@ -262,9 +267,8 @@ void DeepSecurityCheck::check_dns_infrastructure() {
     }
     log_("[OK] Hosting Localizzato su IP: " + *lookup.address);
     if (is_private_address(*lookup.address)) {
-        penalties_ += kPrivateAddressPenalty;
-        findings_.push_back(
-            {std::string(kFindingPrivateAddress), kMaxImpact, {"Indirizzo: " + *lookup.address}});
+        raise(kPrivateAddressPenalty,
+              {std::string(kFindingPrivateAddress), kMaxImpact, {"Indirizzo: " + *lookup.address}});
         log_(
             "[FATAL] Il nome utente a dominio risolve un IP di Loopback Aziendale. Possibile "
             "attacco SSRF massiccio!" +
@@ -279,9 +283,8 @@ void DeepSecurityCheck::check_critical_ports() {
         log_("[OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.");
         return;
     }
-    penalties_ += kExposedPortsPenalty;
-    findings_.push_back({std::string(kFindingExposedAdminPorts), impact_of(kExposedPortsPenalty),
-                         port_evidence(open_ports)});
+    raise(kExposedPortsPenalty, {std::string(kFindingExposedAdminPorts),
+                                 impact_of(kExposedPortsPenalty), port_evidence(open_ports)});
     log_("[FATAL] Esposizione pubblica di porte amministrative " + format_port_list(open_ports) +
          ". Il server è probabilmente una Botnet o Sandbox maleconfigurata." +
          penalty_note(kExposedPortsPenalty));
@@ -318,10 +321,9 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
              "). Redirect trans-dominio fisiologico verso: " + final_host);
         return;
     }
-    penalties_ += kCrossOriginPenalty;
-    findings_.push_back({std::string(kFindingCrossOriginRedirect),
-                         impact_of(kCrossOriginPenalty),
-                         {"Host finale: " + final_host}});
+    raise(kCrossOriginPenalty, {std::string(kFindingCrossOriginRedirect),
+                                impact_of(kCrossOriginPenalty),
+                                {"Host finale: " + final_host}});
     log_("[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " + final_host +
          ". Rischio Invasivo Cloaking!" + penalty_note(kCrossOriginPenalty));
 }
@@ -329,8 +331,8 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
 // The HTTP client stopped at the hop into the internal network; no request
 // went there.
 void DeepSecurityCheck::report_internal_redirect(const std::string& location) {
-    penalties_ += kPrivateAddressPenalty;
-    findings_.push_back({std::string(kFindingPrivateAddress), kMaxImpact});
+    raise(kPrivateAddressPenalty,
+          {std::string(kFindingPrivateAddress), kMaxImpact, {"Redirect verso: " + location}});
     log_("[FATAL] Il redirect conduce a un IP della rete interna (" + location +
          "): connessione bloccata. Possibile attacco SSRF massiccio!" +
          penalty_note(kPrivateAddressPenalty));
@@ -357,11 +359,11 @@ void DeepSecurityCheck::analyze_ssl_lifecycle() {
     const long long age_days = age_in_days(*probe.certificate->not_before);
     log_("[INFO] Certificato SSL emesso " + std::to_string(age_days) + " giorni fa...");
     if (age_days <= kNewCertificateDays && !trusted) {
-        penalties_ += kDisposableCertificatePenalty;
-        findings_.push_back({std::string(kFindingNewbornCertificate),
-                             impact_of(kDisposableCertificatePenalty),
-                             {"Emittente: " + issuer_text(*probe.certificate),
-                              "Emesso " + std::to_string(age_days) + " giorni fa"}});
+        raise(kDisposableCertificatePenalty,
+              {std::string(kFindingNewbornCertificate),
+               impact_of(kDisposableCertificatePenalty),
+               {"Emittente: " + issuer_text(*probe.certificate),
+                "Emesso " + std::to_string(age_days) + " giorni fa"}});
         log_("[CRITICAL] Certificato troppo recente (" + std::to_string(age_days) +
              "g) emesso da CA minore. Configurazione tipica di URL Phishing temporanei!" +
              penalty_note(kDisposableCertificatePenalty));

@@ -66,6 +66,9 @@ class DeepSecurityCheck {
     static ProbeRecord run_recorded(DeepSecurityCheck isolated, Probe probe);
     void report(ProbeRecord record);
 
+    // Adds `points` to this stage's total and the Finding after the others.
+    void raise(int points, Finding finding);
+
     void check_dns_infrastructure();
     void check_critical_ports();
     void trace_and_analyze_redirects();

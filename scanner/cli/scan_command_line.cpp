@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "scanner/cli/url_input.h"
+#include "text/standard_options.h"
 
 namespace tavrion::scanner::cli {
 namespace {
@@ -26,18 +27,23 @@ std::optional<int> job_count(std::string_view text) {
 }  // namespace
 
 std::string usage_text() {
-    return "Uso: tavrion_scan [--json] [--no-feeds | --offline | --refresh-feeds] [--jobs N] "
-           "URL...\n"
+    return "Uso: tavrion_scan [--json] [-q] [--no-feeds | --offline | --refresh-feeds] "
+           "[--jobs N] URL...\n"
            "     tavrion_scan [opzioni] --eml FILE [--eml FILE]...\n"
+           "     tavrion_scan --help | --version\n"
            "\n"
            "Analizza ogni URL con la stessa pipeline dello scanner desktop, con le impostazioni,\n"
            "la blacklist e le chiavi della cartella dati dell'utente.\n"
            "\n"
            "  URL         un indirizzo da analizzare; \"-\" legge gli URL dallo standard input,\n"
-           "              uno per riga, man mano che arrivano (le righe vuote sono ignorate,\n"
-           "              una riga oltre 64 KiB dà un risultato d'errore)\n"
-           "  --json      una riga JSON per URL sullo standard output (url, ending, score,\n"
-           "              verdict, findings, report) invece del riepilogo leggibile\n"
+           "              uno per riga, man mano che arrivano (le righe vuote e quelle che\n"
+           "              iniziano con \"#\" sono ignorate; una riga che non è un indirizzo,\n"
+           "              con spazi o senza host, o che supera 64 KiB dà un risultato\n"
+           "              \"rejected\")\n"
+           "  --json      una riga JSON per URL sullo standard output (version, scanned_at,\n"
+           "              url, address, ending, score, verdict, findings, feeds, report)\n"
+           "              invece del riepilogo leggibile\n"
+           "  -q, --quiet nessuna riga di log sullo standard error: solo i risultati\n"
            "  --no-feeds  non sincronizza i feed di threat intelligence prima delle analisi\n"
            "  --offline   usa solo le copie dei feed nella cache della cartella dati, senza\n"
            "              alcun download\n"
@@ -52,11 +58,17 @@ std::string usage_text() {
            "              usa insieme a URL. Ogni riga JSON ha anche \"source\" (message, part,\n"
            "              text); il riepilogo raggruppa i link per messaggio, dal peggiore.\n"
            "              Un file che non è un messaggio dà stato di uscita 2\n"
-           "  --help      mostra questo aiuto\n"
+           "  -h, --help  mostra questo aiuto\n"
+           "  -V, --version\n"
+           "              mostra la versione del programma\n"
            "\n"
            "Il log di ogni analisi va sullo standard error, riga per riga.\n"
-           "Stato di uscita: 0 se ogni URL ha ottenuto almeno 80/100, 1 altrimenti\n"
-           "(blacklist e siti irraggiungibili compresi), 2 per un errore d'uso.\n";
+           "Stato di uscita:\n"
+           "  0  ogni URL è stato giudicato affidabile (almeno 80/100)\n"
+           "  1  almeno un URL ha ottenuto meno di 80/100 o è in blacklist\n"
+           "  2  almeno un URL non è stato giudicato (irraggiungibile, analisi fallita,\n"
+           "     riga rifiutata) e nessuno è risultato a rischio; oppure un errore d'uso\n"
+           "     o di scrittura sullo standard output\n";
 }
 
 std::string usage_error_text(const UsageError& error) {
@@ -69,16 +81,24 @@ UsageError no_url_on_input() {
 }
 
 ParsedCommand parse_command_line(const std::vector<std::string>& arguments) {
+    switch (text::standard_option(arguments)) {
+        case text::StandardOption::help:
+            return HelpRequest{};
+        case text::StandardOption::version:
+            return VersionRequest{};
+        case text::StandardOption::none:
+            break;
+    }
     ScanCommand command;
     bool options_ended = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (!options_ended && argument == "--") {
             options_ended = true;
-        } else if (!options_ended && (argument == "--help" || argument == "-h")) {
-            return HelpRequest{};
         } else if (!options_ended && argument == "--json") {
             command.json = true;
+        } else if (!options_ended && (argument == "--quiet" || argument == "-q")) {
+            command.quiet = true;
         } else if (!options_ended && argument == "--no-feeds") {
             command.no_feeds = true;
         } else if (!options_ended && argument == "--offline") {

@@ -14,6 +14,7 @@ struct ScanCommand {
     bool no_feeds = false;          // skip the feed sync
     bool offline = false;           // the feed sync reads the cached copies only
     bool refresh_feeds = false;     // the feed sync downloads every feed, whatever its age
+    bool quiet = false;             // no log lines on standard error, results only
     int jobs = 1;                   // scans run at the same time
     std::vector<std::string> urls;  // the URL arguments, trimmed, in the order given
     // With "-": the lines of standard input come before urls[*input_at].
@@ -24,16 +25,18 @@ struct ScanCommand {
 };
 
 struct HelpRequest {};
+struct VersionRequest {};
 
 // What is wrong, in one line; the program then ends with status 2.
 struct UsageError {
     std::string message;
 };
 
-using ParsedCommand = std::variant<ScanCommand, HelpRequest, UsageError>;
+using ParsedCommand = std::variant<ScanCommand, HelpRequest, VersionRequest, UsageError>;
 
 // `arguments` without the program name. The argument "-" stands for the
-// lines of standard input, which the caller reads as they arrive.
+// lines of standard input, which the caller reads as they arrive. --help and
+// --version win over everything else, as in every program of the suite.
 ParsedCommand parse_command_line(const std::vector<std::string>& arguments);
 
 std::string usage_text();

@@ -9,6 +9,7 @@
 #include "scanner/scan_pipeline.h"
 #include "scanner/verdict.h"
 #include "storage/json_document.h"
+#include "tavrion_version.h"
 #include "text/json_text_writer.h"
 #include "text/unicode_text.h"
 
@@ -60,6 +61,43 @@ std::string findings_table(const Findings& findings) {
     return table;
 }
 
+Json optional_text(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+Json findings_json(const Findings& findings) {
+    Json list = Json::array();
+    for (const Finding& finding : findings) {
+        list.push_back({{"name", finding.name},
+                        {"impact", finding.impact},
+                        {"points", score_value(finding.points)},
+                        {"evidence", finding.evidence}});
+    }
+    return list;
+}
+
+Json feeds_json(const FeedsState& feeds) {
+    return {{"loaded", feeds.loaded},
+            {"malware", feeds.malware},
+            {"phishing", feeds.phishing},
+            {"piracy", feeds.piracy},
+            {"age_s", feeds.age_s ? Json(*feeds.age_s) : Json(nullptr)}};
+}
+
+// Why an entry was not scanned, in the words of its report.
+std::string rejection_reason(NotAnAddress problem) {
+    switch (problem) {
+        case NotAnAddress::too_long:
+            return "supera " + std::to_string(kLongestInputLine) + " byte";
+        case NotAnAddress::blank_inside:
+            return "non è un indirizzo (contiene spazi)";
+        case NotAnAddress::no_host:
+        case NotAnAddress::none:
+            break;
+    }
+    return "non è un indirizzo (nessun host)";
+}
+
 // `text` with every `part` in it replaced by `replacement`.
 std::string replaced(std::string_view text, std::string_view part, std::string_view replacement) {
     std::string result;
@@ -107,33 +145,62 @@ ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log) {
         outcome.report = report;
     };
     sink.end_without_result = [&outcome] { outcome.ending = Ending::failed; };
+    sink.connected_to = [&outcome](const std::string& address) { outcome.address = address; };
     return sink;
 }
 
-ScanOutcome rejected_line(std::size_t line) {
+FeedsState feeds_state_of(const OSINTIntelligenceDB& db, FeedClock::time_point now) {
+    const OSINTIntelligenceDB::Sizes sizes = db.sizes();
+    FeedsState state{.loaded = db.is_ready,
+                     .malware = sizes.malicious_urls,
+                     .phishing = sizes.malicious_domains,
+                     .piracy = sizes.piracy_domains,
+                     .age_s = std::nullopt};
+    if (const std::optional<FeedClock::time_point> oldest = db.oldest_data()) {
+        state.age_s = std::max<long long>(
+            std::chrono::duration_cast<std::chrono::seconds>(now - *oldest).count(), 0);
+    }
+    return state;
+}
+
+ScanOutcome rejected_entry(const InputUrl& entry) {
     ScanOutcome outcome;
+    outcome.url = entry.url;
     outcome.ending = Ending::rejected;
-    outcome.report = "La riga " + std::to_string(line) + " dello standard input supera " +
-                     std::to_string(kLongestInputLine) + " byte: non è stata analizzata.";
+    const std::string reason = rejection_reason(entry.problem);
+    outcome.report =
+        entry.line > 0 ? "La riga " + std::to_string(entry.line) + " dello standard input " +
+                             reason + ": non è stata analizzata."
+                       : "L'argomento '" + entry.url + "' " + reason + ": non è stato analizzato.";
     return outcome;
 }
 
-bool is_trusted(const ScanOutcome& outcome) {
-    return outcome.ending == Ending::completed && outcome.score && *outcome.score >= kTrustedFrom;
+Judgement judgement_of(const ScanOutcome& outcome) {
+    switch (outcome.ending) {
+        case Ending::completed:
+            return outcome.score && *outcome.score >= kTrustedFrom ? Judgement::trusted
+                                                                   : Judgement::unsafe;
+        case Ending::blacklisted:
+            return Judgement::unsafe;
+        case Ending::unreachable:
+        case Ending::failed:
+        case Ending::rejected:
+            break;
+    }
+    return Judgement::not_judged;
 }
 
 std::string json_line(const ScanOutcome& outcome) {
     Json record = Json::object();
+    record["version"] = kVersion;
+    record["scanned_at"] = optional_text(outcome.scanned_at);
     record["url"] = outcome.url;
+    record["address"] = optional_text(outcome.address);
     record["ending"] = ending_name(outcome.ending);
     record["score"] = outcome.score ? score_value(*outcome.score) : Json(nullptr);
     record["verdict"] = verdict_name(outcome);
-    Json findings = Json::array();
-    for (const Finding& finding : outcome.findings) {
-        findings.push_back(
-            {{"name", finding.name}, {"impact", finding.impact}, {"evidence", finding.evidence}});
-    }
-    record["findings"] = std::move(findings);
+    record["findings"] = findings_json(outcome.findings);
+    record["feeds"] = feeds_json(outcome.feeds);
     record["report"] = outcome.report;
     if (outcome.source) {
         record["source"] = {{"message", outcome.source->message},

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "scanner/cli/url_input.h"
+#include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/finding.h"
 #include "scanner/scan_sink.h"
 
@@ -16,7 +18,7 @@ enum class Ending {
     blacklisted,  // the blacklist gate stopped the scan
     unreachable,  // no probe candidate answered
     failed,       // a failure escaped the checks; nothing was scored
-    rejected,     // a line of standard input too long to be a URL; nothing was scanned
+    rejected,     // an entry that is not an address; nothing was scanned
 };
 
 // Where a link of an e-mail came from: the message (its Message-ID, or the
@@ -27,11 +29,25 @@ struct LinkSource {
     std::string text;
 };
 
+// What the threat-intelligence sets held when a scan started.
+struct FeedsState {
+    bool loaded = false;  // the sync went through the feeds
+    std::size_t malware = 0;
+    std::size_t phishing = 0;
+    std::size_t piracy = 0;
+    std::optional<long long> age_s;  // seconds since the oldest data was fetched
+};
+
+FeedsState feeds_state_of(const OSINTIntelligenceDB& db, FeedClock::time_point now);
+
 struct ScanOutcome {
-    std::string url;  // as typed; empty for a rejected line
+    std::string url;         // as typed
+    std::string scanned_at;  // UTC, ISO 8601, when the scan started
+    std::string address;     // the IP address the probe connected to; empty when none
     Ending ending = Ending::failed;
     std::optional<Points> score;  // none when unreachable or failed
     Findings findings;
+    FeedsState feeds;
     std::string report;
     std::optional<LinkSource> source;  // only for a link of an e-mail
 };
@@ -40,15 +56,21 @@ struct ScanOutcome {
 // it) and hands every log line to `log`. Status and progress are not shown.
 ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log);
 
-// The entry for line `line` of standard input, longer than a URL may be.
-ScanOutcome rejected_line(std::size_t line);
+// The result of an entry that is not an address, with the reason.
+ScanOutcome rejected_entry(const InputUrl& entry);
 
-// Scored 80 or more.
-bool is_trusted(const ScanOutcome& outcome);
+// How a result counts for the exit status.
+enum class Judgement {
+    trusted,     // scored 80 or more
+    unsafe,      // scored less, or blacklisted
+    not_judged,  // unreachable, failed or rejected
+};
+Judgement judgement_of(const ScanOutcome& outcome);
 
-// One JSON object on one line, without a line break: url, ending, score,
-// verdict, findings (each with name, impact and its evidence, a list of
-// texts), report; and source for a link of an e-mail.
+// One JSON object on one line, without a line break: version, scanned_at,
+// url, address, ending, score, verdict, findings (each with name, impact,
+// points and its evidence, a list of texts), feeds, report; and source for a
+// link of an e-mail.
 std::string json_line(const ScanOutcome& outcome);
 
 // The readable form: score, verdict, findings table and report, ending with a

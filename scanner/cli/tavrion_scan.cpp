@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -34,6 +37,8 @@
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
 #include "storage/json_document.h"
+#include "text/standard_options.h"
+#include "text/utc_time.h"
 
 namespace {
 
@@ -41,11 +46,14 @@ using namespace tavrion;
 using scanner::cli::ScanCommand;
 using scanner::cli::ScanOutcome;
 
+// The exit statuses, as virus scanners give them to mail filters.
 constexpr int kAllTrusted = 0;
-constexpr int kSomeNotTrusted = 1;
-constexpr int kUsageError = 2;
+constexpr int kSomeUnsafe = 1;        // scored below 80, or blacklisted
+constexpr int kNotJudgedOrError = 2;  // none unsafe but some not judged; or a usage or output error
 // A file given to --eml that cannot be read or is no message.
-constexpr int kInputError = 2;
+constexpr int kInputError = kNotJudgedOrError;
+
+constexpr const char* kProgram = "tavrion_scan";
 
 // How many entries each worker may be ahead of the oldest result not yet
 // written.
@@ -55,10 +63,17 @@ constexpr std::size_t kEntriesAheadPerJob = 4;
 // each other's lines.
 class ErrorStream {
   public:
+    // Quiet, the scans' log lines are left out; errors of the program itself
+    // are still written.
+    explicit ErrorStream(bool quiet) : quiet_(quiet) {}
+
     // The window's form: "> " before the message; a line break inside the
     // message starts a line without it. With a prefix (the URL's position),
     // every line carries the prefix.
     void write_log(const std::string& prefix, const std::string& message) {
+        if (quiet_) {
+            return;
+        }
         std::string text = prefix + "> ";
         for (const char c : scanner::cli::terminal_safe(message)) {
             text += c;
@@ -78,7 +93,80 @@ class ErrorStream {
 
   private:
     std::mutex lock_;
+    bool quiet_;
 };
+
+// Standard output, every write and flush checked: a full disk is an error of
+// the run, never a silent loss of results. (A reader that closes its pipe
+// ends the program by SIGPIPE, as it ends any filter.)
+class StandardOutput {
+  public:
+    // False once any write has failed; nothing more is written then.
+    bool write(std::string_view text) {
+        if (failed_) {
+            return false;
+        }
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0) {
+            error_ = errno;
+            failed_ = true;
+        }
+        return !failed_;
+    }
+
+    // Closes the stream, which reports an error the flushes did not see.
+    bool close() {
+        if (std::fclose(stdout) != 0 && !failed_) {
+            error_ = errno;
+            failed_ = true;
+        }
+        return !failed_;
+    }
+
+    bool failed() const { return failed_; }
+
+    // The one line standard error shows for it.
+    std::string error_line() const {
+        return std::string(kProgram) +
+               ": impossibile scrivere sullo standard output: " + std::strerror(error_) + "\n";
+    }
+
+  private:
+    std::atomic<bool> failed_{false};
+    int error_ = 0;
+};
+
+// The exit status of a run, from the judgement of each of its results.
+class RunStatus {
+  public:
+    void note(scanner::cli::Judgement judgement) {
+        if (judgement == scanner::cli::Judgement::unsafe) {
+            any_unsafe_ = true;
+        } else if (judgement == scanner::cli::Judgement::not_judged) {
+            any_not_judged_ = true;
+        }
+    }
+
+    int exit_status() const {
+        if (any_unsafe_) {
+            return kSomeUnsafe;
+        }
+        return any_not_judged_ ? kNotJudgedOrError : kAllTrusted;
+    }
+
+  private:
+    std::atomic<bool> any_unsafe_{false};
+    std::atomic<bool> any_not_judged_{false};
+};
+
+// Answers --help and --version, and the output error should printing fail.
+int print_and_end(StandardOutput& out, const std::string& text) {
+    if (out.write(text) && out.close()) {
+        return kAllTrusted;
+    }
+    std::fputs(out.error_line().c_str(), stderr);
+    return kNotJudgedOrError;
+}
 
 scanner::FeedRefresh feed_refresh_for(const ScanCommand& command) {
     if (command.offline) {
@@ -104,9 +192,12 @@ std::string result_text(const ScanCommand& command, std::size_t index, const Sca
            scanner::cli::terminal_safe(scanner::cli::summary_text(outcome));
 }
 
-void write_out(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+// A result with what the run knew when its entry was taken up.
+ScanOutcome started(ScanOutcome outcome, const scanner::OSINTIntelligenceDB& osint_db) {
+    const auto now = std::chrono::system_clock::now();
+    outcome.scanned_at = text::utc_timestamp(now);
+    outcome.feeds = scanner::cli::feeds_state_of(osint_db, now);
+    return outcome;
 }
 
 // The messages of --eml, read before the feeds are synchronised so that a
@@ -126,12 +217,13 @@ std::vector<scanner::cli::InputMessage> read_messages(const ScanCommand& command
 // Every link of one message, scanned like a URL list and judged by its
 // text too. JSON lines come out in link order as they are ready; the summary
 // comes once all links of the message are scanned.
-bool scan_message_links(const ScanCommand& command, const scanner::cli::InputMessage& input,
-                        const scanner::ScanEnvironment& environment, ErrorStream& errors) {
+void scan_message_links(const ScanCommand& command, const scanner::cli::InputMessage& input,
+                        const scanner::ScanEnvironment& environment, ErrorStream& errors,
+                        StandardOutput& out, RunStatus& status) {
     const scanner::mail::MailMessage& message = *input.message;
     std::vector<ScanOutcome> outcomes(message.links.size());
-    std::atomic<bool> all_trusted{true};
-    scanner::cli::OrderedOutput output(std::max<std::size_t>(message.links.size(), 1), write_out);
+    scanner::cli::OrderedOutput output(std::max<std::size_t>(message.links.size(), 1),
+                                       [&out](std::string_view text) { out.write(text); });
     scanner::cli::WorkQueue<std::size_t> queue;
     const auto scan_links = [&] {
         while (std::optional<std::size_t> index = queue.pop()) {
@@ -140,15 +232,14 @@ bool scan_message_links(const ScanCommand& command, const scanner::cli::InputMes
                 command.jobs > 1 ? "[" + std::to_string(*index + 1) + "] " : std::string();
             ScanOutcome& outcome = outcomes[*index];
             outcome.url = link.url;
+            outcome = started(std::move(outcome), environment.osint_db);
             outcome.source = scanner::cli::link_source(input.name, message, link);
             const scanner::ScanSink sink = scanner::cli::recording_sink(
                 outcome,
                 [&errors, prefix](const std::string& line) { errors.write_log(prefix, line); });
             scanner::run_scan(scanner::ScanTarget{.url = link.url, .link_text = link.text},
                               environment, sink);
-            if (!scanner::cli::is_trusted(outcome)) {
-                all_trusted = false;
-            }
+            status.note(scanner::cli::judgement_of(outcome));
             output.deliver(*index,
                            command.json ? scanner::cli::json_line(outcome) + "\n" : std::string());
         }
@@ -164,17 +255,17 @@ bool scan_message_links(const ScanCommand& command, const scanner::cli::InputMes
     queue.close();
     workers.clear();  // joins them
     if (!command.json) {
-        write_out(scanner::cli::terminal_safe(
+        out.write(scanner::cli::terminal_safe(
             scanner::cli::message_summary(input.name, message, outcomes)));
     }
-    return all_trusted;
 }
 
 int scan_messages(const ScanCommand& command,
                   const std::vector<scanner::cli::InputMessage>& messages,
-                  const scanner::ScanEnvironment& environment, ErrorStream& errors) {
+                  const scanner::ScanEnvironment& environment, ErrorStream& errors,
+                  StandardOutput& out) {
     bool all_read = true;
-    bool all_trusted = true;
+    RunStatus status;
     bool first = true;
     for (const scanner::cli::InputMessage& input : messages) {
         if (!input.message) {
@@ -182,7 +273,7 @@ int scan_messages(const ScanCommand& command,
             continue;
         }
         if (!command.json && !first) {
-            write_out("\n");
+            out.write("\n");
         }
         first = false;
         errors.write_log("", "[SISTEMA] Messaggio " + input.name + ": " +
@@ -191,16 +282,20 @@ int scan_messages(const ScanCommand& command,
         for (const std::string& note : input.message->notes) {
             errors.write_log("", "[WARN] " + note);
         }
-        all_trusted = scan_message_links(command, input, environment, errors) && all_trusted;
+        scan_message_links(command, input, environment, errors, out, status);
+    }
+    if (!out.close()) {
+        errors.write(out.error_line());
+        return kNotJudgedOrError;
     }
     if (!all_read) {
         return kInputError;
     }
-    return all_trusted ? kAllTrusted : kSomeNotTrusted;
+    return status.exit_status();
 }
 
-int run(const ScanCommand& command) {
-    ErrorStream errors;
+int run(const ScanCommand& command, StandardOutput& out) {
+    ErrorStream errors(command.quiet);
     const std::vector<scanner::cli::InputMessage> messages = read_messages(command, errors);
     if (!command.messages.empty() &&
         std::ranges::none_of(messages, [](const auto& read) { return read.message.has_value(); })) {
@@ -211,7 +306,7 @@ int run(const ScanCommand& command) {
         command.messages.empty() ? input.next() : std::nullopt;
     if (!entry && command.messages.empty()) {
         std::cerr << scanner::cli::usage_error_text(scanner::cli::no_url_on_input());
-        return kUsageError;
+        return kNotJudgedOrError;
     }
 
     const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
@@ -247,7 +342,7 @@ int run(const ScanCommand& command) {
     };
 
     if (!command.messages.empty()) {
-        return scan_messages(command, messages, environment, errors);
+        return scan_messages(command, messages, environment, errors, out);
     }
 
     const auto jobs = static_cast<std::size_t>(command.jobs);
@@ -256,13 +351,12 @@ int run(const ScanCommand& command) {
     };
     // Memory stays flat however many URLs arrive: the reader waits while this
     // many entries past the oldest unwritten result are taken.
-    scanner::cli::OrderedOutput output(jobs * kEntriesAheadPerJob, write_out);
+    scanner::cli::OrderedOutput output(jobs * kEntriesAheadPerJob,
+                                       [&out](std::string_view text) { out.write(text); });
     scanner::cli::WorkQueue<ScanJob> queue;
-    std::atomic<bool> all_trusted{true};
+    RunStatus status;
     const auto deliver = [&](std::size_t index, const ScanOutcome& outcome) {
-        if (!scanner::cli::is_trusted(outcome)) {
-            all_trusted = false;
-        }
+        status.note(scanner::cli::judgement_of(outcome));
         output.deliver(index, result_text(command, index, outcome));
     };
     const auto scan_jobs = [&] {
@@ -270,6 +364,7 @@ int run(const ScanCommand& command) {
             const std::string prefix = log_prefix(job->index);
             ScanOutcome outcome;
             outcome.url = std::move(job->url);
+            outcome = started(std::move(outcome), osint_db);
             const scanner::ScanSink sink = scanner::cli::recording_sink(
                 outcome,
                 [&errors, prefix](const std::string& line) { errors.write_log(prefix, line); });
@@ -281,10 +376,12 @@ int run(const ScanCommand& command) {
     for (std::size_t worker = 0; worker < jobs; ++worker) {
         workers.emplace_back(scan_jobs);
     }
-    for (std::size_t index = 0; entry; entry = input.next(), ++index) {
+    // Once standard output fails, no further entry is taken: its result
+    // could not be written.
+    for (std::size_t index = 0; entry && !out.failed(); entry = input.next(), ++index) {
         output.wait_for_room(index);
-        if (entry->too_long) {
-            const ScanOutcome rejected = scanner::cli::rejected_line(entry->line);
+        if (entry->problem != scanner::cli::NotAnAddress::none) {
+            const ScanOutcome rejected = started(scanner::cli::rejected_entry(*entry), osint_db);
             errors.write_log(log_prefix(index), "[WARN] " + rejected.report);
             deliver(index, rejected);
         } else {
@@ -293,7 +390,11 @@ int run(const ScanCommand& command) {
     }
     queue.close();
     workers.clear();  // joins them
-    return all_trusted ? kAllTrusted : kSomeNotTrusted;
+    if (!out.close()) {
+        errors.write(out.error_line());
+        return kNotJudgedOrError;
+    }
+    return status.exit_status();
 }
 
 }  // namespace
@@ -306,15 +407,18 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const scanner::cli::ParsedCommand parsed = scanner::cli::parse_command_line(arguments);
+    StandardOutput out;
     if (std::holds_alternative<scanner::cli::HelpRequest>(parsed)) {
-        std::cout << scanner::cli::usage_text();
-        return kAllTrusted;
+        return print_and_end(out, scanner::cli::usage_text());
+    }
+    if (std::holds_alternative<scanner::cli::VersionRequest>(parsed)) {
+        return print_and_end(out, text::version_text(kProgram));
     }
     if (const auto* error = std::get_if<scanner::cli::UsageError>(&parsed)) {
         std::cerr << scanner::cli::terminal_safe(scanner::cli::usage_error_text(*error));
-        return kUsageError;
+        return kNotJudgedOrError;
     }
     // The credential store needs a Qt application object; no event loop runs.
     const QCoreApplication application(argc, argv);
-    return run(std::get<ScanCommand>(parsed));
+    return run(std::get<ScanCommand>(parsed), out);
 }

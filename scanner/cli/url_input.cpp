@@ -3,6 +3,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "net/url_parts.h"
 #include "text/ascii_text.h"
 
 namespace tavrion::scanner::cli {
@@ -10,7 +11,26 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n\f\v";
 
+// The host the probe would ask for: the address's own, or that of the
+// "https://" candidate when it names no scheme.
+std::string_view probed_host(std::string_view url, std::string& location) {
+    location = net::network_location(net::leading_scheme(url) ? std::string(url)
+                                                              : "https://" + std::string(url));
+    return net::split_authority(location).host;
+}
+
 }  // namespace
+
+NotAnAddress address_problem(std::string_view url) {
+    if (url.find_first_of(kBlanks) != std::string_view::npos) {
+        return NotAnAddress::blank_inside;
+    }
+    std::string location;
+    if (probed_host(url, location).empty()) {
+        return NotAnAddress::no_host;
+    }
+    return NotAnAddress::none;
+}
 
 std::string trimmed_url(std::string_view text) {
     return std::string(text::trim_ascii(text, kBlanks));
@@ -28,7 +48,9 @@ std::optional<InputUrl> UrlInput::next() {
         input_ended_ = true;
     }
     if (next_argument_ < arguments_.size()) {
-        return InputUrl{.url = arguments_[next_argument_++], .line = 0, .too_long = false};
+        std::string url = arguments_[next_argument_++];
+        const NotAnAddress problem = address_problem(url);
+        return InputUrl{.url = std::move(url), .line = 0, .problem = problem};
     }
     return std::nullopt;
 }
@@ -52,10 +74,12 @@ std::optional<InputUrl> UrlInput::next_line() {
         }
         ++line_;
         if (too_long) {
-            return InputUrl{.url = {}, .line = line_, .too_long = true};
+            return InputUrl{
+                .url = std::move(text), .line = line_, .problem = NotAnAddress::too_long};
         }
-        if (std::string url = trimmed_url(text); !url.empty()) {
-            return InputUrl{.url = std::move(url), .line = line_, .too_long = false};
+        if (std::string url = trimmed_url(text); !url.empty() && !url.starts_with('#')) {
+            const NotAnAddress problem = address_problem(url);
+            return InputUrl{.url = std::move(url), .line = line_, .problem = problem};
         }
     }
 }

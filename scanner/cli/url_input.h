@@ -15,15 +15,27 @@ namespace tavrion::scanner::cli {
 // rejected entry and the run goes on.
 inline constexpr std::size_t kLongestInputLine = std::size_t{64} << 10;
 
-// One entry to scan, or a line too long to be one.
+// Why an entry is not scanned.
+enum class NotAnAddress {
+    none,          // it is one: scan it
+    too_long,      // a line over kLongestInputLine; `url` holds its first part
+    blank_inside,  // "https://a example/": a blank inside the address
+    no_host,       // "https://", "/path": nothing names the site
+};
+
+// One entry to scan, or one that cannot be.
 struct InputUrl {
-    std::string url;       // trimmed; empty for a rejected line
+    std::string url;       // trimmed
     std::size_t line = 0;  // its line of standard input, counting from 1; 0 for an argument
-    bool too_long = false;
+    NotAnAddress problem = NotAnAddress::none;
 };
 
 // The URL without the blanks around it.
 std::string trimmed_url(std::string_view text);
+
+// Whether a trimmed entry can be an address at all; none for an empty text,
+// which the caller never gives.
+NotAnAddress address_problem(std::string_view url);
 
 class UrlInput {
   public:
@@ -37,7 +49,8 @@ class UrlInput {
     std::optional<InputUrl> next();
 
   private:
-    // The next line of standard input that is not blank.
+    // The next line of standard input that is neither blank nor a comment
+    // ("#" first).
     std::optional<InputUrl> next_line();
 
     std::vector<std::string> arguments_;

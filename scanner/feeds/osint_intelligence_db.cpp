@@ -113,6 +113,7 @@ std::string unwritable_cache_line(const std::filesystem::path& folder, std::stri
 // One feed of the sync: where it is read, how fresh its copy must be, and
 // the copy the cache held for it.
 struct OSINTIntelligenceDB::FeedRun {
+    std::size_t feed = 0;  // its place among the five
     const FeedSlot* slot = nullptr;
     const FeedSource* source = nullptr;
     std::string address;   // the location as the copy records it
@@ -170,6 +171,7 @@ class OSINTIntelligenceDB::Sync {
         const auto piracy_freshness = read_torrent_blocklist_ttl(db_.settings_);
         for (std::size_t index = 0; index < sources.size(); ++index) {
             FeedRun& run = runs_[index];
+            run.feed = index;
             run.slot = &kFeedSlots[index];
             run.source = sources[index].first;
             run.address = sources[index].second;
@@ -221,6 +223,7 @@ class OSINTIntelligenceDB::Sync {
     std::size_t add_copy(FeedRun& run) {
         const FeedEntries entries = entries_of_copy(run.copy->entries);
         db_.add_feed_entries(run.slot->set, entries);
+        db_.note_fetched(run.feed, run.copy->fetched_at);
         run.copy_in_sets = true;
         return entries.entries().size();
     }
@@ -270,9 +273,11 @@ class OSINTIntelligenceDB::Sync {
             if (!run.copy_in_sets) {
                 add_copy(run);
             }
+            db_.note_fetched(run.feed, now);
         } else {
             const FeedEntries entries = entries_of(run.source->format, *download.text);
             db_.add_feed_entries(run.slot->set, entries);
+            db_.note_fetched(run.feed, now);
             if (cache_) {
                 run.copy = FeedCopy{run.address, download.validators, now, copy_text_of(entries)};
             }
@@ -367,6 +372,23 @@ bool OSINTIntelligenceDB::is_malicious_domain(std::string_view domain) const {
 bool OSINTIntelligenceDB::is_piracy_listed(std::string_view domain) const {
     const std::lock_guard guard(sets_lock);
     return is_piracy_listed_in(piracy_domains, domain);
+}
+
+void OSINTIntelligenceDB::note_fetched(std::size_t feed, FeedClock::time_point at) {
+    const std::lock_guard guard(sets_lock);
+    std::optional<FeedClock::time_point>& fetched = fetched_at_.at(feed);
+    fetched = fetched ? std::max(*fetched, at) : at;
+}
+
+std::optional<FeedClock::time_point> OSINTIntelligenceDB::oldest_data() const {
+    const std::lock_guard guard(sets_lock);
+    std::optional<FeedClock::time_point> oldest;
+    for (const std::optional<FeedClock::time_point>& fetched : fetched_at_) {
+        if (fetched && (!oldest || *fetched < *oldest)) {
+            oldest = fetched;
+        }
+    }
+    return oldest;
 }
 
 OSINTIntelligenceDB::Sizes OSINTIntelligenceDB::sizes() const {

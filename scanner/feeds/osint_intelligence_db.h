@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -78,6 +79,10 @@ class OSINTIntelligenceDB {
     // Distinct entries of each set, read under one hold of the lock.
     Sizes sizes() const;
 
+    // When the oldest data in the sets was fetched: of each feed that gave
+    // entries, its latest copy or download; none before any feed did.
+    std::optional<FeedClock::time_point> oldest_data() const;
+
     // True once the sync has gone through all five feeds; read without the lock.
     std::atomic<bool> is_ready{false};
 
@@ -86,15 +91,17 @@ class OSINTIntelligenceDB {
     class Sync;
 
     void add_feed_entries(ThreatSet set, const FeedEntries& entries);
+    void note_fetched(std::size_t feed, FeedClock::time_point at);
     std::string first_piracy_location() const;
     CompactStringSet& set_of(ThreatSet set);
 
     storage::Json settings_;
     OsintFeedOptions options_;
     mutable std::mutex sets_lock;
-    CompactStringSet malicious_domains;  // case as received
-    CompactStringSet malicious_urls;     // case as received
-    CompactStringSet piracy_domains;     // lower case
+    CompactStringSet malicious_domains;                                 // case as received
+    CompactStringSet malicious_urls;                                    // case as received
+    CompactStringSet piracy_domains;                                    // lower case
+    std::array<std::optional<FeedClock::time_point>, 5> fetched_at_{};  // per feed, in order
 };
 
 }  // namespace tavrion::scanner

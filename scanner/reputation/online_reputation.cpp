@@ -18,14 +18,21 @@ struct ServiceSpec {
     // An older version kept this key in the settings document, which is read
     // when the store holds none.
     bool key_may_be_in_settings;
+    // The scan log has always said whether Safe Browsing has a key; the
+    // services added beside it appear only once the user gave them one.
+    bool logged_without_key;
 };
 
-constexpr ServiceSpec kSafeBrowsing{ReputationService::safe_browsing, "Safe Browsing",
-                                    "Google Safe Browsing", storage::kGoogleSafeBrowseKey, true};
+constexpr ServiceSpec kSafeBrowsing{ReputationService::safe_browsing,
+                                    "Safe Browsing",
+                                    "Google Safe Browsing",
+                                    storage::kGoogleSafeBrowseKey,
+                                    true,
+                                    true};
 constexpr ServiceSpec kVirusTotal{ReputationService::virus_total, "VirusTotal", "VirusTotal",
-                                  storage::kVirusTotalKey, true};
+                                  storage::kVirusTotalKey,        true,         false};
 constexpr ServiceSpec kUrlhaus{ReputationService::urlhaus, "URLhaus", "URLhaus (abuse.ch)",
-                               storage::kUrlhausAuthKey, false};
+                               storage::kUrlhausAuthKey,   false,     false};
 
 // Why the URLhaus look-up is not sent to an endpoint the user typed.
 constexpr std::string_view kClearTextRefusal =
@@ -65,7 +72,9 @@ class ServiceCheck {
         }
         const ApiKey key(read_key());
         if (key.empty()) {
-            context_.log(api_line(service_, "Skippato (Manca Chiave)"));
+            if (service_.logged_without_key) {
+                context_.log(api_line(service_, "Skippato (Manca Chiave)"));
+            }
             return false;
         }
         if (!refusal.empty()) {
@@ -112,7 +121,9 @@ class ServiceCheck {
             context_.log("[OK] " + std::string(service_.name) + ": " + answer.detail + ".");
             return false;
         }
-        tally.add(penalty, {answer.finding, impact_of(penalty)});
+        tally.add(penalty, {answer.finding,
+                            impact_of(penalty),
+                            {"Elencato da: " + std::string(service_.name), answer.detail}});
         context_.log("[CRITICAL] " + std::string(service_.name) + ": " + answer.detail +
                      ". Minaccia Attiva." + penalty_note(penalty));
         return true;

@@ -21,6 +21,7 @@ struct RecordingScan {
     Findings findings;
     std::string report;
     bool unreachable = false;
+    std::string address;  // the probe connected to
 
     ScanSink sink() {
         return {
@@ -57,6 +58,7 @@ struct RecordingScan {
                     events.emplace_back("end without result");
                     endings.emplace_back("end without result");
                 },
+            .connected_to = [this](const std::string& at) { address = at; },
         };
     }
 };

@@ -178,9 +178,6 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
         ::testing::MatchesRegex("log \\[INFO\\] Valore di Entropia del Dominio \\(DGA\\): "
                                 "[0-9]\\.[0-9][0-9]"),
         "log [OK] Nessun riscontro negativo sui database OSINT internazionali (Deep Sync).",
-        "log [INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
-        "log [INFO] Controllo via VirusTotal API: Skippato (Manca Chiave)",
-        "log [INFO] Controllo via URLhaus API: Skippato (Manca Chiave)",
         "progress 40",
         "status 3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
         "log \n--- 3. SICUREZZA RETE & SERVER HEADER ---",
@@ -189,6 +186,8 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
         "log [WARN] Sicurezza server debole. Nessuna policy HSTS o CSP presente. Configurazione "
         "instabile/dilettantesca. (Penalità: -10)",
         "log [INFO] Parametri Rete esaminati.",
+        // Without keys only the Safe Browsing line, where it has always been.
+        "log [INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
         "pause 1000",
         "progress 80",
         "status 6. Deep Packet Payload (Esame Estensioni / File)...",
@@ -404,7 +403,10 @@ TEST_F(ScanPipeline, UnreachableUrlWithSchemeIsProbedAsTyped) {
     const std::string typed = "http://127.0.0.1:" + std::to_string(closed_port()) + "/x";
     scan(typed);
     EXPECT_THAT(recorder_.logs, Contains(StartsWith("[SCAN]")).Times(1));
-    EXPECT_THAT(recorder_.report, HasSubstr("Il target '" + typed + "' non ha risposto"));
+    // The report names only the scheme that was tried.
+    EXPECT_THAT(recorder_.report,
+                HasSubstr("Il target '" + typed +
+                          "' non ha risposto ai tentativi di connessione (HTTP).\n"));
     EXPECT_EQ(recorder_.events.back(), "unreachable");
 }
 
@@ -515,16 +517,16 @@ class OnlineReputationScan : public ScanPipeline {
                  {"URLHAUS_AUTH_KEY", "uh-key"}};
     }
 
-    // The lines of section 2 from the threat-intelligence look-up on.
+    // The lines of section 3 after its network lines, up to the next section.
     std::vector<std::string> reputation_lines() const {
         std::vector<std::string> lines;
         bool in_section = false;
         for (const std::string& line : recorder_.logs) {
-            if (line.starts_with("[OK] Nessun riscontro negativo")) {
+            if (line == "[INFO] Parametri Rete esaminati.") {
                 in_section = true;
                 continue;
             }
-            if (line.starts_with("\n--- 3.")) {
+            if (line.starts_with("\n--- 5.")) {
                 break;
             }
             if (in_section) {
@@ -549,10 +551,9 @@ TEST_F(OnlineReputationScan, NothingIsSentWithoutAKey) {
               R"(", "GOOGLE_AI_KEY": "ai-key", "VIRUSTOTAL_API": ""})");
     scan(serve(kLegalPage).url("/"));
     EXPECT_EQ(services_.request_count(), 0u);
+    // The services added beside Safe Browsing say nothing until given a key.
     EXPECT_THAT(reputation_lines(),
-                ElementsAre("[INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
-                            "[INFO] Controllo via VirusTotal API: Skippato (Manca Chiave)",
-                            "[INFO] Controllo via URLhaus API: Skippato (Manca Chiave)"));
+                ElementsAre("[INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)"));
 }
 
 TEST_F(OnlineReputationScan, KeysAreReadForEachScanAndSentInTheirHeaders) {

@@ -801,6 +801,7 @@ ScanSink TavrionScannerApp::worker_sink() {
                                const std::string& report) { finish_scan(score, findings, report); },
             .report_unreachable = [this](const std::string& report) { report_unreachable(report); },
             .end_without_result = [this] { end_without_result(); },
+            .connected_to = {},
         });
 }
 

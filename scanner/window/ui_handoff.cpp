@@ -59,6 +59,12 @@ ScanSink handed_over(const std::shared_ptr<UiHandoff>& handoff, ScanSink ui) {
             },
         .end_without_result =
             [handoff, target] { handoff->deliver([target] { target->end_without_result(); }); },
+        .connected_to =
+            [handoff, target](const std::string& address) {
+                if (target->connected_to) {
+                    handoff->deliver([target, address] { target->connected_to(address); });
+                }
+            },
     };
 }
 

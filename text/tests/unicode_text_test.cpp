@@ -48,6 +48,7 @@ TEST(LowerCasing, UsesFullUnicodeMapping) {
               "\xC3\xB6"
               "bb");
     EXPECT_EQ(to_lower_ascii("\xC3\x88X"), "\xC3\x88x");
+    EXPECT_EQ(to_upper_ascii("https+\xC3\xA8z"), "HTTPS+\xC3\xA8Z");
 }
 
 TEST(WhiteSpaceTrimming, TakesUnicodeWhiteSpaceFromBothEndsOnly) {

@@ -10,6 +10,7 @@
 #include "scanner/cli/terminal_text.h"
 #include "scanner/cli/url_input.h"
 #include "storage/json_document.h"
+#include "tavrion_version.h"
 
 namespace tavrion::scanner::cli {
 namespace {
@@ -59,11 +60,18 @@ TEST(ScanCommandLine, MessagesInOrder) {
                 HasSubstr("\n     tavrion_scan [opzioni] --eml FILE [--eml FILE]...\n"));
 }
 
-TEST(ScanCommandLine, HelpWinsOverEverythingElse) {
+TEST(ScanCommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"x.example", "--help"})));
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-h"})));
-    EXPECT_THAT(usage_text(), StartsWith("Uso: tavrion_scan [--json] [--no-feeds | --offline | "
-                                         "--refresh-feeds] [--jobs N] URL..."));
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"--bogus", "--help"})));
+    EXPECT_TRUE(std::holds_alternative<VersionRequest>(parse({"--jobs", "0", "-V"})));
+    EXPECT_TRUE(std::holds_alternative<VersionRequest>(parse({"--version"})));
+    EXPECT_THAT(std::get<ScanCommand>(parse({"--", "-V"})).urls, ElementsAre("-V"));
+    EXPECT_TRUE(std::get<ScanCommand>(parse({"-q", "a.example"})).quiet);
+    EXPECT_TRUE(std::get<ScanCommand>(parse({"a.example", "--quiet"})).quiet);
+    EXPECT_FALSE(std::get<ScanCommand>(parse({"a.example"})).quiet);
+    EXPECT_THAT(usage_text(), StartsWith("Uso: tavrion_scan [--json] [-q] [--no-feeds | --offline "
+                                         "| --refresh-feeds] [--jobs N] URL..."));
     EXPECT_THAT(usage_text(), HasSubstr("  --offline   usa solo le copie dei feed nella cache"));
     EXPECT_THAT(usage_text(), HasSubstr("  --refresh-feeds\n"));
 }
@@ -114,21 +122,56 @@ std::vector<InputUrl> all_entries(UrlInput& input) {
 }
 
 TEST(UrlInputTest, StandardInputTakesThePlaceOfTheDash) {
-    std::istringstream lines("c.example\r\n\n   \n\t d.example \nlast.example");
+    std::istringstream lines(
+        "c.example\r\n\n   \n# a comment\n  #indented.example\n\t d.example \nlast.example");
     UrlInput input({"a.example", "b.example"}, 1, lines);
     const std::vector<InputUrl> entries = all_entries(input);
     std::vector<std::pair<std::string, std::size_t>> seen;
     for (const InputUrl& entry : entries) {
-        EXPECT_FALSE(entry.too_long);
+        EXPECT_EQ(entry.problem, NotAnAddress::none);
         seen.emplace_back(entry.url, entry.line);
     }
+    // Blank lines and comment lines are skipped, yet counted.
     EXPECT_THAT(seen, ElementsAre(std::pair{"a.example", 0}, std::pair{"c.example", 1},
-                                  std::pair{"d.example", 4}, std::pair{"last.example", 5},
+                                  std::pair{"d.example", 6}, std::pair{"last.example", 7},
                                   std::pair{"b.example", 0}));
 
-    std::istringstream blank("\n  \n\r\n");
+    std::istringstream blank("\n  \n\r\n#only a comment\n");
     UrlInput only_blanks({}, 0, blank);
     EXPECT_EQ(only_blanks.next(), std::nullopt);
+}
+
+// Lines as people write them: whatever cannot be an address is named as
+// such instead of being probed.
+TEST(UrlInputTest, EntriesThatAreNoAddress) {
+    struct Case {
+        const char* entry;
+        NotAnAddress problem;
+    };
+    const Case cases[] = {
+        {"shop.example", NotAnAddress::none},
+        {"https://shop.example/a?b=c d", NotAnAddress::blank_inside},
+        {"shop .example", NotAnAddress::blank_inside},
+        {"https://shop.example/\tx", NotAnAddress::blank_inside},
+        {"https://", NotAnAddress::no_host},
+        {"http:///path", NotAnAddress::no_host},
+        {"/path/only", NotAnAddress::no_host},
+        {"user@:8080", NotAnAddress::no_host},
+        {"localhost:8080", NotAnAddress::none},
+        {"http://[::1]:80/", NotAnAddress::none},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.entry);
+        EXPECT_EQ(address_problem(row.entry), row.problem);
+    }
+    std::istringstream lines("https://a b.example\n");
+    UrlInput input({"https://"}, 0, lines);
+    const std::vector<InputUrl> entries = all_entries(input);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].problem, NotAnAddress::blank_inside);
+    EXPECT_EQ(entries[0].line, 1u);
+    EXPECT_EQ(entries[1].problem, NotAnAddress::no_host);
+    EXPECT_EQ(entries[1].url, "https://");
 }
 
 // A line over the limit is never held whole: one rejected entry, and the
@@ -141,13 +184,13 @@ TEST(UrlInputTest, AnOverlongLineIsOneRejectedEntry) {
     const std::vector<InputUrl> entries = all_entries(input);
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].url, "first.example");
-    EXPECT_TRUE(entries[1].too_long);
+    EXPECT_EQ(entries[1].problem, NotAnAddress::too_long);
     EXPECT_EQ(entries[1].line, 2u);
-    EXPECT_EQ(entries[1].url, "");
-    EXPECT_FALSE(entries[2].too_long);
+    EXPECT_EQ(entries[1].url, longest);  // the part that was held
+    EXPECT_EQ(entries[2].problem, NotAnAddress::none);
     EXPECT_EQ(entries[2].url, longest);
     EXPECT_EQ(entries[3].url, "next.example");
-    EXPECT_TRUE(entries[4].too_long);  // the last line, without its line break
+    EXPECT_EQ(entries[4].problem, NotAnAddress::too_long);  // the last line, without its break
     EXPECT_EQ(entries[4].line, 5u);
 }
 
@@ -183,24 +226,61 @@ ScanOutcome completed_outcome() {
 }
 
 TEST(ScanOutcomeText, JsonLineForEachEnding) {
+    ScanOutcome completed = completed_outcome();
+    completed.scanned_at = "2027-01-03T09:17:29Z";
+    completed.address = "192.0.2.7";
+    completed.findings.front().points = 40;
+    completed.feeds = {.loaded = true, .malware = 3, .phishing = 2, .piracy = 1, .age_s = 90};
+    const std::string version = kVersion;
     EXPECT_EQ(
-        json_line(completed_outcome()),
-        R"json({"url": "shop.example","ending": "completed","score": 60,"verdict": "SOSPETTO",)json"
-        R"json("findings": [{"name": "Protocollo non sicuro (HTTP)","impact": "-40",)json"
-        R"json("evidence": ["Schema: http"]}],)json"
-        R"json("report": "riga 1\nriga \u00e8 2"})json");
+        json_line(completed),
+        R"json({"version": ")json" + version +
+            R"json(","scanned_at": "2027-01-03T09:17:29Z","url": "shop.example",)json"
+            R"json("address": "192.0.2.7","ending": "completed","score": 60,)json"
+            R"json("verdict": "SOSPETTO","findings": [{"name": "Protocollo non sicuro (HTTP)",)json"
+            R"json("impact": "-40","points": 40,"evidence": ["Schema: http"]}],)json"
+            R"json("feeds": {"loaded": true,"malware": 3,"phishing": 2,"piracy": 1,"age_s": 90},)json"
+            R"json("report": "riga 1\nriga \u00e8 2"})json");
 
     ScanOutcome fractional = completed_outcome();
     fractional.score = 87.5;
     EXPECT_THAT(json_line(fractional), HasSubstr(R"("score": 87.5,"verdict": "AFFIDABILE")"));
 
+    // A "-MAX" Finding still gives what it cost.
+    ScanOutcome decisive = completed_outcome();
+    decisive.findings = {{"OSINT Threat Intel", "-MAX", {}, 100}};
+    EXPECT_THAT(json_line(decisive), HasSubstr(R"("impact": "-MAX","points": 100,)"));
+
     ScanOutcome unreachable;
     unreachable.url = "gone.example";
     unreachable.ending = Ending::unreachable;
     unreachable.report = "r";
-    EXPECT_EQ(json_line(unreachable),
-              R"({"url": "gone.example","ending": "unreachable","score": null,)"
-              R"("verdict": "IRRAGGIUNGIBILE","findings": [],"report": "r"})");
+    const storage::Json record = storage::Json::parse(json_line(unreachable));
+    EXPECT_EQ(record["address"], nullptr);
+    EXPECT_EQ(record["score"], nullptr);
+    EXPECT_EQ(record["verdict"], "IRRAGGIUNGIBILE");
+    EXPECT_EQ(record["findings"], storage::Json::array());
+    // Without feeds nothing was loaded and nothing has an age.
+    EXPECT_EQ(record["feeds"], storage::Json::parse(R"({"loaded": false, "malware": 0,
+        "phishing": 0, "piracy": 0, "age_s": null})"));
+}
+
+// The sets' counts and the age of the oldest data as the sync left them.
+TEST(ScanOutcomeText, FeedsStateOfTheThreatIntelligenceSets) {
+    const OSINTIntelligenceDB empty(storage::Json::object());
+    const FeedsState none = feeds_state_of(empty, FeedClock::now());
+    EXPECT_FALSE(none.loaded);
+    EXPECT_EQ(none.age_s, std::nullopt);
+
+    OSINTIntelligenceDB filled(storage::Json::object());
+    filled.add_entries(ThreatSet::malicious_urls, {"http://a.example/x", "http://b.example/y"});
+    filled.add_entries(ThreatSet::piracy_domains, {"tracker.example"});
+    filled.is_ready = true;
+    const FeedsState state = feeds_state_of(filled, FeedClock::now());
+    EXPECT_TRUE(state.loaded);
+    EXPECT_EQ(state.malware, 2u);
+    EXPECT_EQ(state.phishing, 0u);
+    EXPECT_EQ(state.piracy, 1u);
 }
 
 TEST(ScanOutcomeText, SummaryShowsScoreVerdictTableAndReport) {
@@ -235,31 +315,60 @@ TEST(ScanOutcomeText, SummaryKeepsTheUrlOnItsLine) {
                                          "' non ha risposto.\nriga 2\n");
 }
 
-TEST(ScanOutcomeText, ARejectedLineIsAnErrorResult) {
-    const ScanOutcome rejected = rejected_line(7);
-    EXPECT_EQ(rejected.ending, Ending::rejected);
-    EXPECT_FALSE(is_trusted(rejected));
-    const std::string report =
-        "La riga 7 dello standard input supera 65536 byte: non è stata analizzata.";
-    EXPECT_EQ(json_line(rejected), R"({"url": "","ending": "rejected","score": null,)"
-                                   R"("verdict": "","findings": [],"report": "La riga 7 dello )"
-                                   R"(standard input supera 65536 byte: non \u00e8 stata )"
-                                   R"(analizzata."})");
-    EXPECT_EQ(summary_text(rejected), report + "\n");
+TEST(ScanOutcomeText, AnEntryThatIsNoAddressIsARejectedResult) {
+    struct Case {
+        InputUrl entry;
+        const char* report;
+    };
+    const Case cases[] = {
+        {{"aaaa", 7, NotAnAddress::too_long},
+         "La riga 7 dello standard input supera 65536 byte: non è stata analizzata."},
+        {{"https://a b.example", 3, NotAnAddress::blank_inside},
+         "La riga 3 dello standard input non è un indirizzo (contiene spazi): non è stata "
+         "analizzata."},
+        {{"https://", 0, NotAnAddress::no_host},
+         "L'argomento 'https://' non è un indirizzo (nessun host): non è stato analizzato."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.report);
+        const ScanOutcome rejected = rejected_entry(row.entry);
+        EXPECT_EQ(rejected.ending, Ending::rejected);
+        EXPECT_EQ(judgement_of(rejected), Judgement::not_judged);
+        const storage::Json record = storage::Json::parse(json_line(rejected));
+        EXPECT_EQ(record["url"], row.entry.url);  // what was given, as far as it was read
+        EXPECT_EQ(record["ending"], "rejected");
+        EXPECT_EQ(record["score"], nullptr);
+        EXPECT_EQ(record["verdict"], "");
+        EXPECT_EQ(record["report"], row.report);
+        EXPECT_EQ(summary_text(rejected), std::string(row.report) + "\n");
+    }
 }
 
-TEST(ScanOutcomeText, OnlyACompletedScanOfEightyOrMoreIsTrusted) {
-    ScanOutcome outcome = completed_outcome();
-    outcome.score = 80;
-    EXPECT_TRUE(is_trusted(outcome));
-    outcome.score = 79.5;
-    EXPECT_FALSE(is_trusted(outcome));
-    outcome.score = 100;
-    outcome.ending = Ending::blacklisted;
-    EXPECT_FALSE(is_trusted(outcome));
-    outcome.ending = Ending::unreachable;
-    outcome.score.reset();
-    EXPECT_FALSE(is_trusted(outcome));
+// The exit status's three kinds: trusted, unsafe, and not judged at all.
+TEST(ScanOutcomeText, JudgementOfEachEnding) {
+    struct Case {
+        Ending ending;
+        std::optional<Points> score;
+        Judgement judgement;
+    };
+    const Case cases[] = {
+        {Ending::completed, 80, Judgement::trusted},
+        {Ending::completed, 100, Judgement::trusted},
+        {Ending::completed, 79.5, Judgement::unsafe},
+        {Ending::blacklisted, 100, Judgement::unsafe},  // whatever the score says
+        {Ending::blacklisted, 0, Judgement::unsafe},
+        {Ending::unreachable, std::nullopt, Judgement::not_judged},
+        {Ending::failed, std::nullopt, Judgement::not_judged},
+        {Ending::rejected, std::nullopt, Judgement::not_judged},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(ending_name(row.ending)) + " " +
+                     format_points(row.score.value_or(-1)));
+        ScanOutcome outcome = completed_outcome();
+        outcome.ending = row.ending;
+        outcome.score = row.score;
+        EXPECT_EQ(judgement_of(outcome), row.judgement);
+    }
 }
 
 TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {

@@ -22,6 +22,7 @@
 #include "scanner/feeds/feed_cache.h"
 #include "storage/json_document.h"
 #include "storage/testing/temporary_folder.h"
+#include "tavrion_version.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -56,6 +57,17 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
+
+// JSON lines without their time of scanning, which differs from run to run.
+std::vector<std::string> without_scan_times(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        storage::Json record = storage::Json::parse(line);
+        record.erase("scanned_at");
+        kept.push_back(record.dump());
+    }
+    return kept;
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -265,8 +277,17 @@ TEST_F(TavrionScan, JsonLineOfATrustedSite) {
     EXPECT_EQ(record["score"], 90);
     EXPECT_EQ(record["verdict"], "AFFIDABILE");
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
-        {"name": "Protocollo non sicuro (HTTP)", "impact": "-10",
+        {"name": "Protocollo non sicuro (HTTP)", "impact": "-10", "points": 10,
          "evidence": ["Schema: http"]}])json"));
+    // What a pipeline needs beside the verdict.
+    EXPECT_EQ(record["version"], kVersion);
+    EXPECT_THAT(
+        record["scanned_at"].get<std::string>(),
+        MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z"));
+    // The address the probe connected to: Linux answers 0.0.0.0 from loopback.
+    EXPECT_EQ(record["address"], "127.0.0.1");
+    EXPECT_EQ(record["feeds"], storage::Json::parse(R"({"loaded": false, "malware": 0,
+        "phishing": 0, "piracy": 0, "age_s": null})"));
     EXPECT_THAT(record["report"].get<std::string>(),
                 StartsWith("\U0001F916 **[Tavrion AI - Verdetto Critico su 0.0.0.0:"));
     // Pure ASCII on the wire, whatever the report holds.
@@ -286,7 +307,7 @@ TEST_F(TavrionScan, SummariesInInputOrderWithParallelJobs) {
     const std::string good = server_.url("/", kPublicHost);
     const std::string gone = unreachable_url();
     const ProgramRun result = run({"--no-feeds", "--jobs", "2", "-"}, gone + "\n\n" + good + "\n");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);  // one not judged, none unsafe
 
     const std::size_t gone_at = result.out.find("URL: " + gone + "\nVERDETTO: IRRAGGIUNGIBILE\n");
     const std::size_t good_at = result.out.find("URL: " + good +
@@ -321,6 +342,7 @@ TEST_F(TavrionScan, BlacklistedAndUnreachableAreNotTrusted) {
     EXPECT_EQ(blacklisted["verdict"], "INAFFIDABILE / ISOLARE");
     EXPECT_EQ(blacklisted["findings"],
               storage::Json::parse(R"([{"name": "Match Blacklist Interna", "impact": "-MAX",)"
+                                   R"( "points": 100,)"
                                    R"( "evidence": ["Dominio in Blacklist: 127.0.0.1:)" +
                                    std::to_string(server_.port()) + R"("]}])"));
 
@@ -358,12 +380,13 @@ TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
     const std::string port = std::to_string(site.port());
     // Each Finding with what the check saw.
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
-        {"name": "Protocollo non sicuro (HTTP)", "impact": "-40", "evidence": ["Schema: http"]},
-        {"name": "Pattern Phishing/Scam", "impact": "-35",
+        {"name": "Protocollo non sicuro (HTTP)", "impact": "-40", "points": 40,
+         "evidence": ["Schema: http"]},
+        {"name": "Pattern Phishing/Scam", "impact": "-35", "points": 35,
          "evidence": ["Parola chiave: hai vinto"]},
-        {"name": "Server-Side Request Forgery / IP Privato", "impact": "-MAX",
+        {"name": "Server-Side Request Forgery / IP Privato", "impact": "-MAX", "points": 100,
          "evidence": ["Indirizzo: 127.0.0.1"]},
-        {"name": "Cross-Origin Redirect Anomalo", "impact": "-45",
+        {"name": "Cross-Origin Redirect Anomalo", "impact": "-45", "points": 45,
          "evidence": ["Host finale: localhost:)json" + port +
                                                        R"json("]}])json"));
     EXPECT_THAT(
@@ -399,8 +422,14 @@ TEST_F(TavrionScan, UsageErrorsAndHelp) {
 
     const ProgramRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_THAT(help.out, StartsWith("Uso: tavrion_scan [--json] [--no-feeds | --offline | "
+    EXPECT_THAT(help.out, StartsWith("Uso: tavrion_scan [--json] [-q] [--no-feeds | --offline | "
                                      "--refresh-feeds] [--jobs N] URL..."));
+    EXPECT_THAT(help.out, HasSubstr("Stato di uscita:\n  0  "));
+
+    const ProgramRun version = run({"-V"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tavrion_scan (Tavrion) " + std::string(kVersion) + "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 // Offline, the feed sync reads the copies in the data folder's cache and asks
@@ -425,7 +454,13 @@ TEST_F(TavrionScan, OfflineScansAgainstTheCachedCopiesOnly) {
     EXPECT_THAT(
         storage::Json::parse(out[0])["findings"],
         Contains(storage::Json::parse(R"json({"name": "OSINT Threat Intel", "impact": "-MAX",
-            "evidence": ["Elencato da: feed degli URL malevoli (URLhaus)"]})json")));
+            "points": 100, "evidence": ["Elencato da: feed degli URL malevoli (URLhaus)"]})json")));
+    // The feeds' state as the scan saw it: the cached copy, a moment old.
+    const storage::Json feeds = storage::Json::parse(out[0])["feeds"];
+    EXPECT_EQ(feeds["loaded"], true);
+    EXPECT_EQ(feeds["malware"], 1);
+    EXPECT_EQ(feeds["phishing"], 0);
+    EXPECT_LT(feeds["age_s"].get<long long>(), 60);
 }
 
 // The recipe of docs/scale-out.md on this machine: GNU parallel cuts the
@@ -452,7 +487,7 @@ TEST_F(TavrionScan, ShardedWithGnuParallelLikeOneProcess) {
 
     const auto single_lines = lines_of(single.out);
     EXPECT_EQ(single_lines.size(), 18u);
-    EXPECT_EQ(lines_of(sharded.out), single_lines);
+    EXPECT_EQ(without_scan_times(lines_of(sharded.out)), without_scan_times(single_lines));
     for (const std::string& line : single_lines) {
         EXPECT_NE(storage::Json::parse(line)["ending"], "failed") << line;
     }
@@ -485,14 +520,96 @@ TEST_F(TavrionScan, StandardInputIsScannedAsItArrives) {
               "La riga 3 dello standard input supera 65536 byte: non è stata analizzata.");
     EXPECT_EQ(storage::Json::parse(*again)["url"], url + "?again");
     EXPECT_EQ(program->read_line(std::chrono::seconds(60)), std::nullopt);
-    EXPECT_EQ(program->wait(), 1);  // the rejected line is not trusted
+    EXPECT_EQ(program->wait(), 2);  // the rejected line was not judged, and none is unsafe
+}
+
+// The exit status as a mail filter reads it, clamscan's convention: 0 all
+// trusted, 1 something unsafe, 2 nothing unsafe but something not judged, or
+// an error of the program itself, a full standard output included.
+TEST_F(TavrionScan, ExitStatusOfEachKindOfRun) {
+    write_settings(kTrustingSettings);
+    write_blacklist(R"(["^blocked\\.localhost"])");
+    const std::string good = server_.url("/", kPublicHost);
+    const std::string blocked = server_.url("/", "blocked.localhost");
+    const std::string gone = unreachable_url();
+    const std::string program_name = program();
+    struct Case {
+        const char* name;
+        std::string command;  // after the program's path
+        std::string input;
+        int status;
+    };
+    const Case cases[] = {
+        {"all trusted", " -q --no-feeds '" + good + "' '" + good + "?b'", "", 0},
+        {"one blacklisted", " -q --no-feeds '" + good + "' '" + blocked + "'", "", 1},
+        {"unreachable only", " -q --no-feeds '" + gone + "'", "", 2},
+        {"unsafe wins over unreachable", " -q --no-feeds '" + gone + "' '" + blocked + "'", "", 1},
+        {"a rejected line beside a trusted one", " -q --no-feeds -", "a b\n" + good + "\n", 2},
+        {"usage error", " --jobs 0 '" + good + "'", "", 2},
+        {"results into a full disk", " -q --json --no-feeds '" + good + "' >/dev/full", "", 2},
+        {"help into a full disk", " --help >/dev/full", "", 2},
+        {"version", " --version", "", 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        // The inner redirection of standard output wins over run_in_shell's.
+        const ProgramRun result = run_in_shell("(" + program_name + row.command + ")", row.input);
+        EXPECT_EQ(result.status, row.status) << result.err;
+        if (row.command.ends_with("/dev/full")) {
+            EXPECT_EQ(result.err,
+                      "tavrion_scan: impossibile scrivere sullo standard output: No space left "
+                      "on device\n");
+        }
+    }
+}
+
+// Quiet, standard error stays empty and the results come as ever.
+TEST_F(TavrionScan, QuietLeavesOnlyTheResults) {
+    write_settings(kTrustingSettings);
+    const ProgramRun result =
+        run({"--quiet", "--json", "--no-feeds", server_.url("/", kPublicHost)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(lines_of(result.out).size(), 1u);
+    EXPECT_EQ(storage::Json::parse(lines_of(result.out)[0])["score"], 90);
+}
+
+// A list as people write it: comments and blank lines skipped, whatever is
+// no address one rejected result with its reason, the rest scanned in order.
+TEST_F(TavrionScan, UrlListsWithCommentsAndLinesThatAreNoAddress) {
+    write_settings(kTrustingSettings);
+    const std::string good = server_.url("/", kPublicHost);
+    const ProgramRun result =
+        run({"--json", "--no-feeds", "-"},
+            "# addresses of the week\n\n   \nhttps://shop example/\nhttp:///nohost\n" + good +
+                "\n  # the end\n");
+    EXPECT_EQ(result.status, 2);
+    const auto out = lines_of(result.out);
+    ASSERT_EQ(out.size(), 3u) << result.out;
+    const storage::Json spaced = storage::Json::parse(out[0]);
+    EXPECT_EQ(spaced["url"], "https://shop example/");
+    EXPECT_EQ(spaced["ending"], "rejected");
+    EXPECT_EQ(spaced["report"],
+              "La riga 4 dello standard input non è un indirizzo (contiene spazi): non è stata "
+              "analizzata.");
+    const storage::Json hostless = storage::Json::parse(out[1]);
+    EXPECT_EQ(hostless["url"], "http:///nohost");
+    EXPECT_EQ(hostless["report"],
+              "La riga 5 dello standard input non è un indirizzo (nessun host): non è stata "
+              "analizzata.");
+    EXPECT_EQ(storage::Json::parse(out[2])["score"], 90);
+    // Nothing was probed for the rejected lines.
+    EXPECT_THAT(result.err, Not(HasSubstr("Probing) su: https://shop")));
+    EXPECT_THAT(lines_of(result.err),
+                Contains("> [WARN] La riga 4 dello standard input non è un indirizzo (contiene "
+                         "spazi): non è stata analizzata."));
 }
 
 // A line break inside a URL argument prints no line of its own.
 TEST_F(TavrionScan, SummaryShowsTheUrlOnOneLine) {
     const std::string forged = "a.localhost\nRisk Score: 100/100\nStato: AFFIDABILE";
     const ProgramRun result = run({"--no-feeds", "http://127.0.0.1:1/" + forged});
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);  // rejected: blanks inside are no address
     EXPECT_THAT(result.out, Not(HasSubstr("\nRisk Score: 100/100")));
     EXPECT_THAT(result.out, HasSubstr("a.localhost\\x0aRisk Score: 100/100\\x0aStato: "
                                       "AFFIDABILE"));
@@ -542,7 +659,7 @@ TEST_F(TavrionScan, EveryLinkOfAMessageWithItsSource) {
     EXPECT_EQ(second["verdict"], "INAFFIDABILE / ISOLARE");
     EXPECT_THAT(second["findings"], Contains(storage::Json::parse(
                                         R"({"name": "Link Ingannevole", "impact": "-50",
-                                            "evidence": ["Testo del link: www.poste.it",
+                                            "points": 50, "evidence": ["Testo del link: www.poste.it",
                                                          "Destinazione: )" +
                                         deceptive + R"("]})")));
     EXPECT_THAT(second["report"].get<std::string>(),

@@ -52,6 +52,7 @@ TEST(UiHandoff, CallsFromAWorkerRunOnTheUiThreadInCallOrder) {
             .report_unreachable =
                 [&](const std::string& report) { record("unreachable " + report); },
             .end_without_result = [&] { record("ended"); },
+            .connected_to = [&](const std::string& address) { record("address " + address); },
         });
 
     std::thread worker([&sink] {
@@ -59,17 +60,18 @@ TEST(UiHandoff, CallsFromAWorkerRunOnTheUiThreadInCallOrder) {
         sink.set_progress(10);
         sink.log("[OK] riga");
         sink.report_unreachable("testo");
+        sink.connected_to("127.0.0.1");
         sink.end_without_result();
         sink.finish_scan(42, {{"TLD Rischioso", "-25"}}, "rapporto");
     });
     worker.join();
     EXPECT_TRUE(events.empty());
 
-    ASSERT_TRUE(process_events_until([&events] { return events.size() == 6; }));
+    ASSERT_TRUE(process_events_until([&events] { return events.size() == 7; }));
     EXPECT_FALSE(off_ui_thread);
-    EXPECT_THAT(events,
-                ElementsAre("status 1. Analisi", "progress 10", "log [OK] riga",
-                            "unreachable testo", "ended", "finish 42 TLD Rischioso rapporto"));
+    EXPECT_THAT(events, ElementsAre("status 1. Analisi", "progress 10", "log [OK] riga",
+                                    "unreachable testo", "address 127.0.0.1", "ended",
+                                    "finish 42 TLD Rischioso rapporto"));
 }
 
 TEST(UiHandoff, NothingArrivesOnceClosed) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// The options that every program of the suite answers alike, before anything
+// else runs: --help (-h) prints how to use it, --version (-V) its version.
+namespace tavrion::text {
+
+enum class StandardOption {
+    none,     // neither was asked for: the program runs
+    help,     // print the usage text and end with status 0
+    version,  // print version_text() and end with status 0
+};
+
+// The first of the standard options among `arguments` (without the program's
+// name), up to a "--" that ends the options.
+StandardOption standard_option(std::span<const std::string> arguments);
+
+// What --version prints, as GNU tools do: "tavrion_scan (Tavrion) 1.0.0",
+// then a line break.
+std::string version_text(std::string_view program);
+
+}  // namespace tavrion::text
