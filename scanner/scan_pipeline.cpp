@@ -5,6 +5,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -284,6 +285,7 @@ class Scan {
     void network_section() {
         section(40, "3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
                 "\n--- 3. SICUREZZA RETE & SERVER HEADER ---");
+        start_deep_checks();
         check_tls_socket(address_.host, tls_port_of(address_.url, environment_.tls_port),
                          environment_.tls, sink_.log);
         check_server_headers(address_.url, http_, tally_, sink_.log);
@@ -298,12 +300,27 @@ class Scan {
         check_file_extension(address_.path, tally_, sink_.log);
     }
 
+    // The deep probes start with section 3 and report at their own place:
+    // a host that drops packets then costs one TLS time-out, since the
+    // certificate probe waits while this section's TLS test does.
+    void start_deep_checks() {
+        try {
+            deep_.emplace(address_.url, address_.domain, sink_.log, environment_.deep);
+            deep_->start();
+        } catch (const std::exception& failure) {
+            deep_.reset();
+            deep_failure_ = failure.what();
+        }
+    }
+
     void deep_checks() {
         sink_.set_progress(95);
         sink_.set_status("8. Deep Security Check (DNS, Redirects, SSL Lifecycle)...");
         try {
-            DeepSecurityCheck check(address_.url, address_.domain, sink_.log, environment_.deep);
-            auto [points, findings] = check.execute_all_checks();
+            if (!deep_) {
+                throw std::runtime_error(deep_failure_);
+            }
+            auto [points, findings] = deep_->execute_all_checks();
             tally_.total_penalties += points;
             std::ranges::move(findings, std::back_inserter(tally_.findings));
         } catch (const std::exception& failure) {
@@ -363,6 +380,8 @@ class Scan {
     std::shared_ptr<const LookalikeIndex> lookalike_index_;
     ScanTally tally_;
     ReputationCache own_reputation_cache_;
+    std::optional<DeepSecurityCheck> deep_;
+    std::string deep_failure_;  // why deep_ could not start
     std::vector<std::string> found_url_threats_;
     bool is_in_osint_ = false;
     bool osint_piracy_listed_ = false;

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <future>
 #include <iterator>
-#include <span>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -193,26 +192,31 @@ DeepSecurityCheck::DeepSecurityCheck(std::string url, std::string domain, LogSin
       log_(std::move(log)),
       options_(std::move(options)) {}
 
-std::pair<int, Findings> DeepSecurityCheck::execute_all_checks() {
-    log_("\n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---");
+void DeepSecurityCheck::start() {
+    if (running_) {
+        return;
+    }
     constexpr std::array<Probe, 4> kProbes{
         &DeepSecurityCheck::check_dns_infrastructure, &DeepSecurityCheck::check_critical_ports,
         &DeepSecurityCheck::trace_and_analyze_redirects, &DeepSecurityCheck::analyze_ssl_lifecycle};
-    // The last probe runs on this thread meanwhile, the others on their own.
-    std::vector<std::future<ProbeRecord>> running;
-    running.reserve(kProbes.size() - 1);
-    for (const Probe probe : std::span(kProbes).first(kProbes.size() - 1)) {
-        // Copied here, before any probe reports into this check's totals.
-        running.push_back(
-            start_concurrently([check = *this, probe] { return run_recorded(check, probe); }));
+    // Copied here, before any probe reports into this check's totals.
+    const DeepSecurityCheck check = *this;
+    running_ = std::make_shared<std::vector<std::future<ProbeRecord>>>();
+    running_->reserve(kProbes.size());
+    for (const Probe probe : kProbes) {
+        running_->push_back(
+            start_concurrently([check, probe] { return run_recorded(check, probe); }));
     }
-    ProbeRecord last = run_recorded(*this, kProbes.back());
+}
+
+std::pair<int, Findings> DeepSecurityCheck::execute_all_checks() {
+    start();
+    log_("\n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---");
     // A probe that failed ends the stage after its own lines; the probes
     // still running are waited for by their futures.
-    for (std::future<ProbeRecord>& probe : running) {
+    for (std::future<ProbeRecord>& probe : *running_) {
         report(probe.get());
     }
-    report(std::move(last));
     return {penalties_, findings_};
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <exception>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,15 +42,21 @@ bool is_known_redirector(std::string_view domain);
 // The probes reach the host name inside the domain; the redirect rule and
 // the log lines use the domain as written.
 // The four probes only wait on the network, so they wait at the same time;
-// the log still shows each probe's lines together, in probe order.
+// the log still shows each probe's lines together, in probe order. A scan
+// may start them early, so that their waits overlap its own earlier ones.
 class DeepSecurityCheck {
   public:
     DeepSecurityCheck(std::string url, std::string domain, LogSink log,
                       DeepCheckOptions options = {});
 
-    // Runs the four probes at once and reports them in order; returns the
-    // penalty sum (negative after the trust bonus) and the Findings of this
-    // stage. The log sink is called on the calling thread only.
+    // Starts the four probes, each on a thread of its own, without logging
+    // anything yet; once only.
+    void start();
+
+    // Starts the probes unless start() did, waits for them and reports them
+    // in order; returns the penalty sum (negative after the trust bonus) and
+    // the Findings of this stage. The log sink is called on the calling
+    // thread only.
     std::pair<int, Findings> execute_all_checks();
 
   private:
@@ -62,6 +70,8 @@ class DeepSecurityCheck {
         Findings findings;
         std::exception_ptr failure;
     };
+    // Shared by the copies the probes run on, which never touch it.
+    using RunningProbes = std::shared_ptr<std::vector<std::future<ProbeRecord>>>;
 
     static ProbeRecord run_recorded(DeepSecurityCheck isolated, Probe probe);
     void report(ProbeRecord record);
@@ -82,6 +92,7 @@ class DeepSecurityCheck {
     DeepCheckOptions options_;
     int penalties_ = 0;
     Findings findings_;
+    RunningProbes running_;
 };
 
 }  // namespace tavrion::scanner
