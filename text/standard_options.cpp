@@ -1,5 +1,9 @@
 #include "text/standard_options.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "tavrion_version.h"
 
 namespace tavrion::text {
@@ -21,6 +25,23 @@ StandardOption standard_option(std::span<const std::string> arguments) {
 
 std::string version_text(std::string_view program) {
     return std::string(program) + " (Tavrion) " + kVersion + "\n";
+}
+
+std::string output_error_line(std::string_view program, int error) {
+    return std::string(program) +
+           ": impossibile scrivere sullo standard output: " + std::strerror(error) + "\n";
+}
+
+int print_standard_answer(std::string_view program, std::string_view text) {
+    constexpr int kWritten = 0;
+    constexpr int kNotWritten = 2;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0 && std::fclose(stdout) == 0) {
+        return kWritten;
+    }
+    const std::string line = output_error_line(program, errno);
+    std::fputs(line.c_str(), stderr);
+    return kNotWritten;
 }
 
 }  // namespace tavrion::text

@@ -22,4 +22,14 @@ StandardOption standard_option(std::span<const std::string> arguments);
 // then a line break.
 std::string version_text(std::string_view program);
 
+// The one line standard error shows when standard output cannot be written,
+// `error` being the system's error number: "tavrion_scan: impossibile
+// scrivere sullo standard output: No space left on device".
+std::string output_error_line(std::string_view program, int error);
+
+// Writes the answer to a standard option on standard output and closes it;
+// the exit status: 0, or 2 with output_error_line() on standard error when
+// the text could not be written whole (a full disk, say).
+int print_standard_answer(std::string_view program, std::string_view text);
+
 }  // namespace tavrion::text

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -158,15 +157,6 @@ class RunStatus {
     std::atomic<bool> any_unsafe_{false};
     std::atomic<bool> any_not_judged_{false};
 };
-
-// Answers --help and --version, and the output error should printing fail.
-int print_and_end(StandardOutput& out, const std::string& text) {
-    if (out.write(text) && out.close()) {
-        return kAllTrusted;
-    }
-    std::fputs(out.error_line().c_str(), stderr);
-    return kNotJudgedOrError;
-}
 
 scanner::FeedRefresh feed_refresh_for(const ScanCommand& command) {
     if (command.offline) {
@@ -407,12 +397,11 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const scanner::cli::ParsedCommand parsed = scanner::cli::parse_command_line(arguments);
-    StandardOutput out;
     if (std::holds_alternative<scanner::cli::HelpRequest>(parsed)) {
-        return print_and_end(out, scanner::cli::usage_text());
+        return text::print_standard_answer(kProgram, scanner::cli::usage_text());
     }
     if (std::holds_alternative<scanner::cli::VersionRequest>(parsed)) {
-        return print_and_end(out, text::version_text(kProgram));
+        return text::print_standard_answer(kProgram, text::version_text(kProgram));
     }
     if (const auto* error = std::get_if<scanner::cli::UsageError>(&parsed)) {
         std::cerr << scanner::cli::terminal_safe(scanner::cli::usage_error_text(*error));
@@ -420,5 +409,6 @@ int main(int argc, char** argv) {
     }
     // The credential store needs a Qt application object; no event loop runs.
     const QCoreApplication application(argc, argv);
+    StandardOutput out;
     return run(std::get<ScanCommand>(parsed), out);
 }

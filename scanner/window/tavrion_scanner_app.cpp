@@ -515,6 +515,11 @@ void TavrionScannerApp::set_progress(int percent) {
     progress_bar_->setValue(percent);
 }
 
+void TavrionScannerApp::scan_address(const QString& url) {
+    url_entry_->setText(url);
+    start_scan();
+}
+
 void TavrionScannerApp::start_scan() {
     if (scan_running_) {
         return;

@@ -75,6 +75,9 @@ class TavrionScannerApp {
 
     // The scan button and the Enter key in the URL entry.
     void start_scan();
+    // An address from outside (the command line, a menu entry's %u): typed
+    // into the entry and scanned as if the user had.
+    void scan_address(const QString& url);
     // The button "Ricarica Configurazione".
     void reload_config();
     // "Apri e-mail…", and an .eml file dropped onto the window: the message

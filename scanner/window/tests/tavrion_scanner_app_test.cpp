@@ -263,6 +263,15 @@ TEST_F(ScannerWindowTest, StartingAScanTrimsTheUrlAndResetsTheWindow) {
     EXPECT_EQ(status_line().text(), QStringLiteral("Verifica raggiungibilità del sito..."));
 }
 
+// The address of "tavrion_desktop_app URL" and of the menu entry's %u: shown
+// in the entry and scanned at once, trimmed like a typed one.
+TEST_F(ScannerWindowTest, AnAddressFromOutsideIsScannedAsIfTyped) {
+    app->scan_address(QStringLiteral(" https://given.example/ "));
+    EXPECT_THAT(scanned_urls, ElementsAre("https://given.example/"));
+    EXPECT_TRUE(app->scan_running());
+    EXPECT_EQ(url_entry().text(), QStringLiteral(" https://given.example/ "));
+}
+
 TEST_F(ScannerWindowTest, EnterDuringAScanStartsNothing) {
     url_entry().setText(QStringLiteral("example.com"));
     QTest::keyClick(&url_entry(), Qt::Key_Return);
