@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh built (or the one named):
-# lintian finds no error or warning, the menu entries and the AppStream
-# metadata validate, every program has its manual page, and the programs
-# unpacked into a throwaway root run from there: tavrion_scan --help,
-# tavrion_engine, and one tavrion_scan --no-feeds against a local server.
+# lintian finds no error or warning, the menu entries (with the window class
+# each window sets) and the AppStream metadata validate, the package
+# recommends a Secret Service provider, the user guide and every picture the
+# installed documents show are there, every program has its manual page,
+# whose options are those of its --help, and the programs unpacked into a
+# throwaway root run from there: --version of each, tavrion_engine, and one
+# tavrion_scan --no-feeds against a local server, whose JSON members are
+# those the manual page lists. The benchmark list of docs/development.md is
+# checked against bench/ as well.
 #
 #   scripts/check-package.sh [PACKAGE.deb]
 #
@@ -17,6 +22,7 @@ cd "$(dirname "$0")/.."
 # Lintian's only warning for a package that is not meant for Debian's archive.
 lintian_not_for_debian=initial-upload-closes-no-bugs
 desktop_entry_count=3
+secret_service_providers="gnome-keyring | kwalletmanager"
 
 fail() {
   echo "check-package: $*" >&2
@@ -47,12 +53,13 @@ if [ "${1:-}" = "--scan-inside-namespace" ]; then
     >"$work/scan.json" 2>"$work/scan.log" || status=$?
   # 0 and 1 are both verdicts; 2 and anything else are failures.
   [ "$status" -le 1 ] || fail "tavrion_scan ended with status $status: $(cat "$work/scan.log")"
-  python3 - "$work/scan.json" "http://127.0.0.1:$port/" <<'PYTHON' || fail "tavrion_scan: $(cat "$work/scan.log")"
+  python3 - "$work/scan.json" "http://127.0.0.1:$port/" "$work/json-members.txt" <<'PYTHON' || fail "tavrion_scan: $(cat "$work/scan.log")"
 import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 assert len(lines) == 1, lines
 record = json.loads(lines[0])
-assert list(record) == ["url", "ending", "score", "verdict", "findings", "report"], record
+members = open(sys.argv[3], encoding="utf-8").read().split()
+assert list(record) == members, (list(record), members)
 assert record["url"] == sys.argv[2], record
 assert record["ending"] == "completed", record
 assert 0 <= record["score"] <= 100, record
@@ -95,11 +102,40 @@ for entry in "${entries[@]}"; do
   program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [ -x "$root/usr/bin/$program" ] || fail "$(basename "$entry") starts $program, which is not in /usr/bin"
+  # Each window names its window class after its program.
+  [ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = "$program" ] ||
+    fail "$(basename "$entry"): StartupWMClass is not $program, the class its window sets"
+  grep -q '^Name\[it\]=' "$entry" && grep -q '^Comment\[it\]=' "$entry" ||
+    fail "$(basename "$entry") lacks its Italian Name[it] or Comment[it]"
   [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
     fail "$(basename "$entry") names the icon $icon, which the package lacks"
 done
-echo "desktop-file-validate: ${#entries[@]} entries clean"
+grep -qx 'Exec=tavrion_desktop_app %u' "$root/usr/share/applications/example.tavrion.Scanner.desktop" ||
+  fail "the scanner's menu entry does not pass its address (%u)"
+echo "desktop-file-validate: ${#entries[@]} entries clean, window classes match"
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "$secret_service_providers" ] ||
+  fail "Recommends: '$recommends', not '$secret_service_providers'"
+echo "Recommends: $recommends"
+
+# The documents as installed: every picture they show is where they point.
+docs="$root/usr/share/doc/tavrion"
+[ -f "$docs/docs/user-guide.md" ] || fail "the user guide is not installed"
+for document in "$docs/README.md" "$docs/docs/user-guide.md"; do
+  for image in $(grep -oE '!\[[^]]*\]\([^)]+\.png\)' "$document" | sed 's/.*(\(.*\))/\1/'); do
+    [ -f "$(dirname "$document")/$image" ] || fail "$(basename "$document") shows $image, which is not installed"
+  done
+done
+echo "user guide and its pictures: installed"
+
+# The benchmark list the developers read names every benchmark there is.
+listed=$(sed -n '/<!-- benchmarks: begin -->/,/<!-- benchmarks: end -->/p' docs/development.md |
+  grep -oE '`[a-z_]+_bench`' | tr -d '`' | sort)
+present=$(find bench -name '*_bench.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
+[ "$listed" = "$present" ] ||
+  fail "docs/development.md lists benchmarks '$(echo $listed)', bench/ holds '$(echo $present)'"
+echo "benchmark list: as in bench/"
 for metainfo in "$root"/usr/share/metainfo/*.metainfo.xml; do
   appstreamcli validate --no-net "$metainfo"
 done
@@ -119,15 +155,28 @@ echo "manual pages: one for each program, no warnings"
 export APPDATA="$work/appdata" HOME="$work/home"
 mkdir -p "$APPDATA" "$HOME"
 
-"$root/usr/bin/tavrion_scan" --help >"$work/help.txt"
-grep -q '^Uso: tavrion_scan' "$work/help.txt" || fail "tavrion_scan --help: $(cat "$work/help.txt")"
-echo "tavrion_scan --help: usage text"
-# Every option of the usage text is documented in the manual page.
-man_text=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/tavrion_scan.1.gz" 2>/dev/null)
-for option in $(grep -oE -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
-  grep -qF -- "$option" <<<"$man_text" || fail "the manual page of tavrion_scan lacks $option"
+version=$(dpkg-deb -f "$deb" Version)
+for program in "$root"/usr/bin/*; do
+  name=$(basename "$program")
+  answer=$("$program" --version </dev/null)
+  [ "$answer" = "$name (Tavrion) ${version%-*}" ] || fail "$name --version: '$answer', package $version"
+
+  # The options of --help and of the manual page's OPTIONS section, one by
+  # one: none may be missing from either.
+  "$program" --help </dev/null >"$work/help.txt"
+  grep -q "^Uso: $name" "$work/help.txt" || fail "$name --help: $(cat "$work/help.txt")"
+  options_of() { grep -oE -- '(^|[ ,[|])--?[a-zA-Z][a-zA-Z-]*' | sed 's/^[ ,[|]*//' | sort -u; }
+  help_options=$(options_of <"$work/help.txt")
+  man_options=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/$name.1.gz" 2>/dev/null |
+    sed -n '/^OPTIONS/,/^[A-Z]/p' | grep -E '^ {7}-' | options_of)
+  [ "$help_options" = "$man_options" ] ||
+    fail "$name: --help gives '$(echo $help_options)', the manual page '$(echo $man_options)'"
 done
-echo "tavrion_scan(1): every option of the usage text"
+echo "--version of every program: $version; --help and manual pages: the same options"
+
+# The JSON members the manual page lists, for the sample run to compare.
+man -l "$root/usr/share/man/man1/tavrion_scan.1.gz" 2>/dev/null |
+  sed -n '/^JSON OUTPUT/,/^[A-Z]/p' | sed -n 's/^ \{7\}\([a-z_]\+\)\( .*\)\?$/\1/p' >"$work/json-members.txt"
 
 "${isolated[@]}" "$root/usr/bin/tavrion_engine" >"$work/engine.json"
 python3 - "$work/engine.json" <<'PYTHON' || fail "tavrion_engine printed: $(cat "$work/engine.json")"
