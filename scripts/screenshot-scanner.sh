@@ -57,6 +57,10 @@ import -window root "$picture"
 SH
 chmod +x "$work/take.sh"
 
+# The window scans http://0.0.0.0:PORT/: Linux connects that address to this
+# machine, and unlike 127.0.0.1 it lies outside the private ranges, so the
+# picture shows the checks of an ordinary plain-HTTP site rather than the
+# loopback alarm.
 cat >"$work/inside.sh" <<'SH'
 #!/usr/bin/env bash
 set -euo pipefail
@@ -67,7 +71,7 @@ serve_folder "$work/site" "$port"
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
   xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
-  "$work/take.sh" "$scanner" "http://127.0.0.1:$port/" "$picture" "$repo/scripts/screenshot-support.sh"
+  "$work/take.sh" "$scanner" "http://0.0.0.0:$port/" "$picture" "$repo/scripts/screenshot-support.sh"
 SH
 chmod +x "$work/inside.sh"
 
