@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 
 #include "tavrion_version.h"
 
@@ -28,8 +28,8 @@ std::string version_text(std::string_view program) {
 }
 
 std::string output_error_line(std::string_view program, int error) {
-    return std::string(program) +
-           ": impossibile scrivere sullo standard output: " + std::strerror(error) + "\n";
+    return std::string(program) + ": impossibile scrivere sullo standard output: " +
+           std::generic_category().message(error) + "\n";
 }
 
 int print_standard_answer(std::string_view program, std::string_view text) {

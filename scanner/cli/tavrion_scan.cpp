@@ -125,10 +125,7 @@ class StandardOutput {
     bool failed() const { return failed_; }
 
     // The one line standard error shows for it.
-    std::string error_line() const {
-        return std::string(kProgram) +
-               ": impossibile scrivere sullo standard output: " + std::strerror(error_) + "\n";
-    }
+    std::string error_line() const { return text::output_error_line(kProgram, error_); }
 
   private:
     std::atomic<bool> failed_{false};
