@@ -1,6 +1,20 @@
 #include "text/ascii_text.h"
 
 namespace tavrion::text {
+namespace {
+
+// The text with each ASCII letter from `from`'s case put into `to`'s.
+std::string with_letters_moved(std::string_view text, char from, char to) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= from && c <= static_cast<char>(from + 25)) {
+            c = static_cast<char>(c - from + to);
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string_view trim_ascii(std::string_view text, std::string_view blanks) {
     const auto first = text.find_first_not_of(blanks);
@@ -12,23 +26,11 @@ std::string_view trim_ascii(std::string_view text, std::string_view blanks) {
 }
 
 std::string to_lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
+    return with_letters_moved(text, 'A', 'a');
 }
 
 std::string to_upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
+    return with_letters_moved(text, 'a', 'A');
 }
 
 bool contains(std::string_view text, std::string_view part) {

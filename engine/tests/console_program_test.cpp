@@ -94,8 +94,8 @@ TEST(ConsoleProgram, SampleHostLooksLikePhishingAndImitatesNoBrand) {
 }
 
 TEST(ConsoleProgram, PrintsTheVerdictOnTheSampleTarget) {
-    // Arguments are ignored.
-    const auto run = run_engine("--help extra");
+    // Arguments other than --help and --version are ignored.
+    const auto run = run_engine("--verbose extra");
     ASSERT_EQ(run.exit_status, 0);
     ASSERT_FALSE(run.output.empty());
     for (const char c : run.output) {
