@@ -635,6 +635,13 @@ TEST_F(OnlineReputationScan, EachServiceThatListsTheUrlRaisesItsFinding) {
         for (const Finding& finding : reputation) {
             EXPECT_THAT(recorder_.findings, Contains(finding).Times(1));
         }
+        // Each says which service listed the URL and what it answered.
+        const auto listed = std::ranges::find(recorder_.findings, reputation[2]);
+        ASSERT_NE(listed, recorder_.findings.end());
+        EXPECT_THAT(listed->evidence,
+                    ElementsAre("Elencato da: URLhaus (abuse.ch)",
+                                "URL censito come sorgente di distribuzione malware (stato: "
+                                "online)"));
         EXPECT_EQ(recorder_.score, c.score);
         EXPECT_THAT(recorder_.report, HasSubstr("**ALLARME GENERALE**"));
         EXPECT_THAT(recorder_.report, HasSubstr("REPUTAZIONE ONLINE (Google Safe Browsing)"));
