@@ -58,7 +58,8 @@ import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 assert len(lines) == 1, lines
 record = json.loads(lines[0])
-members = open(sys.argv[3], encoding="utf-8").read().split()
+# "source" comes only with the links of an e-mail (--eml).
+members = [m for m in open(sys.argv[3], encoding="utf-8").read().split() if m != "source"]
 assert list(record) == members, (list(record), members)
 assert record["url"] == sys.argv[2], record
 assert record["ending"] == "completed", record
