@@ -784,6 +784,7 @@ ScanSink TavrionScannerApp::link_sink(std::size_t index) {
             .report_unreachable =
                 [this, index](const std::string& report) { link_unreachable(index, report); },
             .end_without_result = [this, index] { link_failed(index); },
+            .connected_to = {},
         });
 }
 
