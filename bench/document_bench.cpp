@@ -3,7 +3,8 @@
 // every change.
 #include <benchmark/benchmark.h>
 
-#include "storage/blacklist_writer.h"
+#include "storage/blacklist_document.h"
+#include "storage/list_writer.h"
 #include "storage/testing/large_blacklist.h"
 #include "storage/testing/temporary_folder.h"
 
@@ -32,7 +33,7 @@ BENCHMARK(BM_ReadLargeBlacklist)->Unit(benchmark::kMillisecond);
 // One addition: lock, read, append, write and flush, rename.
 void BM_AppendToLargeBlacklist(benchmark::State& state) {
     const LargeBlacklistFile file;
-    BlacklistWriter writer(file.path(), load_blacklist(file.path()));
+    ListWriter writer(file.path(), kBlacklistDocument, load_blacklist(file.path()));
     for (auto _ : state) {
         benchmark::DoNotOptimize(writer.append("new.example").written);
         state.PauseTiming();

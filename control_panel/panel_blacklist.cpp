@@ -15,7 +15,7 @@ bool lists(const Json& entries, const Json& entry) {
 }  // namespace
 
 PanelBlacklist::PanelBlacklist(std::filesystem::path file, const Json& entries)
-    : writer_(std::move(file), entries) {}
+    : writer_(std::move(file), storage::kBlacklistDocument, entries) {}
 
 PanelBlacklist::Presence PanelBlacklist::check(const Json& entry) {
     const bool was_listed = lists(entries(), entry);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "storage/blacklist_writer.h"
+#include "storage/list_writer.h"
 
 namespace tavrion::control_panel {
 
@@ -14,7 +14,7 @@ namespace tavrion::control_panel {
 // Add and remove make their one change under the document's lock to the
 // document as it is on disk at that moment, and the list then shows what was
 // written, or after a failed write what the document holds (storage's
-// BlacklistWriter keeps these rules). So the panel's own changes are on disk
+// ListWriter keeps these rules). So the panel's own changes are on disk
 // as soon as they are made, and each program's change wins only for the
 // entries it touched: an entry the manager removed meanwhile never comes
 // back, and one it added again after the panel removed it stays. Apply
@@ -43,7 +43,7 @@ class PanelBlacklist {
     storage::DocumentUpdate apply();
 
   private:
-    storage::BlacklistWriter writer_;
+    storage::ListWriter writer_;
 };
 
 }  // namespace tavrion::control_panel

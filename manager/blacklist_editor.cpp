@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/blacklist_document.h"
+
 namespace tavrion::manager {
 namespace {
 
@@ -16,7 +18,7 @@ storage::Json load_db(const std::filesystem::path& db_file) {
 }  // namespace
 
 BlacklistEditor::BlacklistEditor(const std::filesystem::path& db_file)
-    : writer_(db_file, load_db(db_file)) {}
+    : writer_(db_file, storage::kBlacklistDocument, load_db(db_file)) {}
 
 SiteCheck BlacklistEditor::check_new_site(const std::string& site) {
     writer_.refresh();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "storage/blacklist_writer.h"
+#include "storage/list_writer.h"
 
 // The blacklist manager's list and its document, free of widgets.
 namespace tavrion::manager {
@@ -18,7 +18,7 @@ enum class SiteCheck {
 // `db_data` is the list the window shows. Every change is applied to the
 // document as it is on disk at that moment and `db_data` becomes what was
 // written; after a failed write it is what the document holds (storage's
-// BlacklistWriter keeps both rules).
+// ListWriter keeps both rules).
 class BlacklistEditor {
   public:
     // Reads the document once; a missing, damaged or non-array document
@@ -40,7 +40,7 @@ class BlacklistEditor {
     storage::DocumentUpdate remove_entry(std::size_t index);
 
   private:
-    storage::BlacklistWriter writer_;
+    storage::ListWriter writer_;
 };
 
 }  // namespace tavrion::manager

@@ -28,7 +28,8 @@ FolderOutcome ensure_folder(const std::filesystem::path& folder) {
 }
 
 DataPaths data_paths_in(const std::filesystem::path& folder) {
-    return {folder, folder / kSettingsFileName, folder / kBlacklistFileName};
+    return {folder, folder / kSettingsFileName, folder / kBlacklistFileName,
+            folder / kAllowlistFileName};
 }
 
 }  // namespace tavrion::storage

@@ -5,12 +5,13 @@
 #include <string>
 
 // The per-user data folder shared by the three window programs, and the paths
-// of the two documents in it.
+// of the documents in it.
 namespace tavrion::storage {
 
 inline constexpr const char* kDataFolderName = "Tavrion";
 inline constexpr const char* kSettingsFileName = "tavrion_settings.json";
 inline constexpr const char* kBlacklistFileName = "custom_blacklist.json";
+inline constexpr const char* kAllowlistFileName = "custom_allowlist.json";
 
 // The data folder for a given APPDATA value (nullopt when the variable is not
 // set) and home folder. A variable set to the empty text counts as set and
@@ -33,6 +34,7 @@ struct DataPaths {
     std::filesystem::path folder;
     std::filesystem::path settings_file;
     std::filesystem::path blacklist_file;
+    std::filesystem::path allowlist_file;
 };
 
 DataPaths data_paths_in(const std::filesystem::path& folder);

@@ -33,6 +33,10 @@ inline constexpr std::uintmax_t kMaxDocumentBytes = std::uintmax_t{16} << 20;
 // takes about 22 MB.
 inline constexpr std::uintmax_t kMaxBlacklistBytes = std::uintmax_t{64} << 20;
 
+// An allowlist of 100,000 entries, each with a note and its dates, takes
+// about 20 MB.
+inline constexpr std::uintmax_t kMaxAllowlistBytes = std::uintmax_t{64} << 20;
+
 // What the suite expects of one document: its size bound and, when the
 // document has one, the type of its top-level value.
 struct DocumentKind {
@@ -42,6 +46,7 @@ struct DocumentKind {
 
 inline constexpr DocumentKind kSettingsDocument{kMaxDocumentBytes, Json::value_t::object};
 inline constexpr DocumentKind kBlacklistDocument{kMaxBlacklistBytes, Json::value_t::array};
+inline constexpr DocumentKind kAllowlistDocument{kMaxAllowlistBytes, Json::value_t::array};
 
 enum class DocumentState {
     missing,   // nothing at the path

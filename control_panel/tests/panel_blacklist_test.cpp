@@ -9,8 +9,8 @@
 namespace tavrion::control_panel {
 namespace {
 
-using storage::BlacklistWriter;
 using storage::Json;
+using storage::ListWriter;
 using storage::testing::read_bytes;
 using storage::testing::write_bytes;
 
@@ -23,8 +23,8 @@ class PanelBlacklistTest : public ::testing::Test {
     PanelBlacklist panel_from_document() const {
         return PanelBlacklist(path_, Json::parse(read_bytes(path_)));
     }
-    BlacklistWriter manager_from_document() const {
-        return BlacklistWriter(path_, Json::parse(read_bytes(path_)));
+    ListWriter manager_from_document() const {
+        return ListWriter(path_, storage::kBlacklistDocument, Json::parse(read_bytes(path_)));
     }
 
     storage::testing::TemporaryFolder folder_;
@@ -38,25 +38,25 @@ TEST_F(PanelBlacklistTest, EachProgramsChangeWinsForTheEntriesItTouched) {
     struct Case {
         const char* name;
         const char* at_start;
-        std::function<void(PanelBlacklist& panel, BlacklistWriter& manager)> changes;
+        std::function<void(PanelBlacklist& panel, ListWriter& manager)> changes;
         const char* expected;
     };
     const std::vector<Case> cases{
         {"the manager removes, the panel applies", R"(["a.com", "b.com", "c.com"])",
-         [](PanelBlacklist& panel, BlacklistWriter& manager) {
+         [](PanelBlacklist& panel, ListWriter& manager) {
              manager.remove_first_equal("b.com");
              panel.apply();
          },
          R"(["a.com", "c.com"])"},
         {"the panel removes, the manager adds it again", R"(["a.com", "b.com"])",
-         [](PanelBlacklist& panel, BlacklistWriter& manager) {
+         [](PanelBlacklist& panel, ListWriter& manager) {
              panel.remove_at(1);
              manager.append("b.com");
              panel.apply();
          },
          R"(["a.com", "b.com"])"},
         {"both add", R"(["a.com"])",
-         [](PanelBlacklist& panel, BlacklistWriter& manager) {
+         [](PanelBlacklist& panel, ListWriter& manager) {
              panel.add("panel-1.com");
              manager.append("manager.com");
              panel.add("panel-2.com");
@@ -64,21 +64,21 @@ TEST_F(PanelBlacklistTest, EachProgramsChangeWinsForTheEntriesItTouched) {
          },
          R"(["a.com", "panel-1.com", "manager.com", "panel-2.com"])"},
         {"both remove the same entry", R"(["a.com", "b.com", "c.com"])",
-         [](PanelBlacklist& panel, BlacklistWriter& manager) {
+         [](PanelBlacklist& panel, ListWriter& manager) {
              panel.remove_at(1);
              manager.remove_first_equal("b.com");
              panel.apply();
          },
          R"(["a.com", "c.com"])"},
         {"both remove other entries", R"(["a.com", "b.com", "c.com"])",
-         [](PanelBlacklist& panel, BlacklistWriter& manager) {
+         [](PanelBlacklist& panel, ListWriter& manager) {
              panel.remove_at(0);
              manager.remove_first_equal("c.com");
              panel.apply();
          },
          R"(["b.com"])"},
         {"the manager removes what the panel added", R"(["a.com"])",
-         [](PanelBlacklist& panel, BlacklistWriter& manager) {
+         [](PanelBlacklist& panel, ListWriter& manager) {
              panel.add("x.com");
              manager.remove_first_equal("x.com");
              panel.apply();
@@ -89,7 +89,7 @@ TEST_F(PanelBlacklistTest, EachProgramsChangeWinsForTheEntriesItTouched) {
         SCOPED_TRACE(row.name);
         write_document(row.at_start);
         PanelBlacklist panel = panel_from_document();
-        BlacklistWriter manager = manager_from_document();
+        ListWriter manager = manager_from_document();
         row.changes(panel, manager);
         EXPECT_EQ(document(), Json::parse(row.expected));
         EXPECT_EQ(panel.entries(), document());  // the list shows what is on disk

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "storage/blacklist_writer.h"
+#include "storage/blacklist_document.h"
+#include "storage/list_writer.h"
 #include "storage/testing/temporary_folder.h"
 
 namespace tavrion::manager {
@@ -18,7 +19,8 @@ class BlacklistEditorTest : public ::testing::Test {
   protected:
     // Another program that edits the document, as the control panel does.
     void another_program_appends(const std::string& entry) {
-        storage::BlacklistWriter other(db_file, storage::load_blacklist(db_file));
+        storage::ListWriter other(db_file, storage::kBlacklistDocument,
+                                  storage::load_blacklist(db_file));
         ASSERT_TRUE(other.append(entry).written);
     }
 

@@ -32,11 +32,11 @@ TEST(BlacklistDocument, ReadingTellsAnUnusableDocumentFromAnEmptyList) {
 }
 
 TEST(BlacklistDocument, EditsApplyInOrder) {
-    const std::vector<BlacklistEdit> edits{{BlacklistEdit::Kind::append, "c.com"},
-                                           {BlacklistEdit::Kind::remove_first_equal, "a.com"},
-                                           {BlacklistEdit::Kind::remove_first_equal, "x.com"},
-                                           {BlacklistEdit::Kind::append, "a.com"}};
-    EXPECT_EQ(apply_blacklist_edits(Json::parse(R"(["a.com", "b.com", "a.com"])"), edits),
+    const std::vector<ListEdit> edits{{ListEdit::Kind::append, "c.com"},
+                                      {ListEdit::Kind::remove_first_equal, "a.com"},
+                                      {ListEdit::Kind::remove_first_equal, "x.com"},
+                                      {ListEdit::Kind::append, "a.com"}};
+    EXPECT_EQ(apply_list_edits(Json::parse(R"(["a.com", "b.com", "a.com"])"), edits),
               Json::parse(R"(["b.com", "a.com", "c.com", "a.com"])"));
 }
 

@@ -8,7 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "storage/blacklist_writer.h"
+#include "storage/blacklist_document.h"
+#include "storage/list_writer.h"
 #include "storage/testing/large_blacklist.h"
 #include "storage/testing/temporary_folder.h"
 
@@ -41,7 +42,7 @@ std::string addition(int round, int writer, int number) {
 // entries one by one; never returns.
 [[noreturn]] void add_entries(const std::filesystem::path& path, int go, int round, int writer) {
     alarm(kChildLifetimeSeconds);
-    BlacklistWriter program(path, load_blacklist(path));
+    ListWriter program(path, kBlacklistDocument, load_blacklist(path));
     char start = 0;
     if (read(go, &start, 1) != 1) {
         _exit(2);

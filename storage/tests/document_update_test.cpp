@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/blacklist_writer.h"
+#include "storage/blacklist_document.h"
 #include "storage/document_lock.h"
+#include "storage/list_writer.h"
 #include "storage/temporary_file_name.h"
 #include "storage/testing/damaged_documents.h"
 #include "storage/testing/large_blacklist.h"
@@ -84,7 +85,7 @@ TEST(LargeBlacklist, AListAboveTheSettingsBoundIsReadAndWrittenWhole) {
     write_bytes(path, text);
     ASSERT_GT(std::filesystem::file_size(path), kMaxDocumentBytes);
 
-    BlacklistWriter writer(path, load_blacklist(path));
+    ListWriter writer(path, kBlacklistDocument, load_blacklist(path));
     EXPECT_EQ(writer.entries().size(), testing::kLargeBlacklistEntries);
     const DocumentUpdate update = writer.append("new.example");
     EXPECT_TRUE(update.written) << update.error;

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "storage/blacklist_document.h"
 #include "storage/document_update.h"
+#include "storage/list_document.h"
 
 namespace tavrion::storage {
 
-// A program's copy of the blacklist, written back to a document that another
-// program (the control panel or the blacklist manager) may be changing too.
+// A program's copy of a list document (the blacklist, the allowlist), written
+// back to a document that another program may be changing too.
 //
 // Each change is made under the document's lock to the document as it is on
 // disk at that moment, so that entries the other program wrote since survive
@@ -18,11 +18,11 @@ namespace tavrion::storage {
 // is not in it. When the document is missing or unusable at that moment, the
 // copy stands in for it, so a damaged file never empties the list (and is
 // kept beside it, storage/document_update.h).
-class BlacklistWriter {
+class ListWriter {
   public:
     // `entries` is the list as the program read it; anything but an array
-    // counts as an empty list.
-    BlacklistWriter(std::filesystem::path file, Json entries);
+    // counts as an empty list. `kind` bounds the document.
+    ListWriter(std::filesystem::path file, const DocumentKind& kind, Json entries);
 
     const std::filesystem::path& file() const { return file_; }
     // The list as last read or written.
@@ -41,9 +41,10 @@ class BlacklistWriter {
     DocumentUpdate rewrite();
 
   private:
-    DocumentUpdate write_change(const BlacklistEdit* edit);
+    DocumentUpdate write_change(const ListEdit* edit);
 
     std::filesystem::path file_;
+    DocumentKind kind_;
     Json entries_;
 };
 

@@ -1,4 +1,5 @@
-#include "storage/blacklist_writer.h"
+#include "storage/list_writer.h"
+#include "storage/blacklist_document.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 // One program's writer and "another program" (the control panel or the
 // blacklist manager) sharing one document; the other program's writes are
 // plain document writes.
-class BlacklistWriterTest : public ::testing::Test {
+class ListWriterTest : public ::testing::Test {
   protected:
     void another_program_writes(const std::string& text) const {
         testing::write_bytes(path_, text);
@@ -23,9 +24,9 @@ class BlacklistWriterTest : public ::testing::Test {
     Json document() const { return Json::parse(testing::read_bytes(path_)); }
     std::string document_bytes() const { return testing::read_bytes(path_); }
     // The writer of a program that read `at_start` when it started.
-    BlacklistWriter writer_started_on(const std::string& at_start) const {
+    ListWriter writer_started_on(const std::string& at_start) const {
         another_program_writes(at_start);
-        return BlacklistWriter(path_, load_blacklist(path_));
+        return ListWriter(path_, kBlacklistDocument, load_blacklist(path_));
     }
     // A folder in the document's place makes every write fail, even for root.
     void block_writes() const {
@@ -38,25 +39,25 @@ class BlacklistWriterTest : public ::testing::Test {
     std::filesystem::path path_ = folder_ / "custom_blacklist.json";
 };
 
-TEST_F(BlacklistWriterTest, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
+TEST_F(ListWriterTest, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
     struct Case {
         const char* name;
         const char* at_start;
         const char* written_meanwhile;
-        DocumentUpdate (BlacklistWriter::*change)(const Json&);
+        DocumentUpdate (ListWriter::*change)(const Json&);
         const char* entry;
         const char* expected;
     };
     const std::vector<Case> cases{
         {"append", R"(["first.com", {"pattern": "^evil"}])",
-         R"(["first.com", {"pattern": "^evil"}, "other.com"])", &BlacklistWriter::append,
+         R"(["first.com", {"pattern": "^evil"}, "other.com"])", &ListWriter::append,
          "mine.com", R"(["first.com", {"pattern": "^evil"}, "other.com", "mine.com"])"},
         {"remove", R"(["a.com", "b.com"])", R"(["a.com", "b.com", "other.com"])",
-         &BlacklistWriter::remove_first_equal, "a.com", R"(["b.com", "other.com"])"},
+         &ListWriter::remove_first_equal, "a.com", R"(["b.com", "other.com"])"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        BlacklistWriter writer = writer_started_on(row.at_start);
+        ListWriter writer = writer_started_on(row.at_start);
         another_program_writes(row.written_meanwhile);
         const DocumentUpdate outcome = (writer.*row.change)(row.entry);
         EXPECT_TRUE(outcome.written) << outcome.error;
@@ -65,8 +66,8 @@ TEST_F(BlacklistWriterTest, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
     }
 }
 
-TEST_F(BlacklistWriterTest, AppendWritesEveryOtherEntryBackUnchanged) {
-    BlacklistWriter writer =
+TEST_F(ListWriterTest, AppendWritesEveryOtherEntryBackUnchanged) {
+    ListWriter writer =
         writer_started_on(R"([{"pattern": "^evil", "why": "phishing"}, 7, "a.com"])");
     EXPECT_TRUE(writer.append("bücher.de").written);
     // The scanner reads a plain text entry; non-ASCII is escaped.
@@ -82,8 +83,8 @@ TEST_F(BlacklistWriterTest, AppendWritesEveryOtherEntryBackUnchanged) {
               "]");
 }
 
-TEST_F(BlacklistWriterTest, RemoveTakesOnlyTheFirstEqualEntryAndAnEmptyListIsTwoBrackets) {
-    BlacklistWriter writer = writer_started_on(R"(["a.com", 7, "a.com", "b.com"])");
+TEST_F(ListWriterTest, RemoveTakesOnlyTheFirstEqualEntryAndAnEmptyListIsTwoBrackets) {
+    ListWriter writer = writer_started_on(R"(["a.com", 7, "a.com", "b.com"])");
     writer.remove_first_equal("a.com");
     EXPECT_EQ(writer.entries(), Json::parse(R"([7, "a.com", "b.com"])"));
     EXPECT_EQ(document(), writer.entries());
@@ -95,20 +96,20 @@ TEST_F(BlacklistWriterTest, RemoveTakesOnlyTheFirstEqualEntryAndAnEmptyListIsTwo
     EXPECT_EQ(document_bytes(), "[]");
 }
 
-TEST_F(BlacklistWriterTest, AListThatIsNotAnArrayStartsEmptyAndTheFirstAppendWritesAnArray) {
+TEST_F(ListWriterTest, AListThatIsNotAnArrayStartsEmptyAndTheFirstAppendWritesAnArray) {
     another_program_writes(R"({"a.com": true})");
-    BlacklistWriter writer(path_, document());
+    ListWriter writer(path_, kBlacklistDocument, document());
     EXPECT_EQ(writer.entries(), Json::array());
     writer.append("b.com");
     EXPECT_EQ(document_bytes(), "[\n    \"b.com\"\n]");
 }
 
-TEST_F(BlacklistWriterTest, AnUnusableDocumentAtWriteTimeNeverEmptiesTheListAndIsKept) {
+TEST_F(ListWriterTest, AnUnusableDocumentAtWriteTimeNeverEmptiesTheListAndIsKept) {
     const std::vector<const char*> unusable{R"(["a.com", damaged)", R"({"a.com": true})",
                                             "\xEF\xBB\xBF[\"a.com\"]", ""};
     for (const char* text : unusable) {
         SCOPED_TRACE(text);
-        BlacklistWriter writer = writer_started_on(R"(["a.com", "b.com"])");
+        ListWriter writer = writer_started_on(R"(["a.com", "b.com"])");
         another_program_writes(text);
         EXPECT_EQ(writer.entries_now(), Json::parse(R"(["a.com", "b.com"])"));
         const DocumentUpdate update = writer.append("c.com");
@@ -121,8 +122,8 @@ TEST_F(BlacklistWriterTest, AnUnusableDocumentAtWriteTimeNeverEmptiesTheListAndI
     }
 }
 
-TEST_F(BlacklistWriterTest, AFailedChangeIsDroppedAndTheCopyShowsWhatIsOnDisk) {
-    BlacklistWriter writer = writer_started_on(R"(["a.com"])");
+TEST_F(ListWriterTest, AFailedChangeIsDroppedAndTheCopyShowsWhatIsOnDisk) {
+    ListWriter writer = writer_started_on(R"(["a.com"])");
     block_writes();
 
     const DocumentUpdate failed = writer.append("b.com");
@@ -147,8 +148,8 @@ TEST_F(BlacklistWriterTest, AFailedChangeIsDroppedAndTheCopyShowsWhatIsOnDisk) {
     EXPECT_EQ(document(), Json::parse(R"(["panel.com"])"));
 }
 
-TEST_F(BlacklistWriterTest, RewriteWritesTheDocumentAsItIsNow) {
-    BlacklistWriter writer = writer_started_on(R"(["a.com"])");
+TEST_F(ListWriterTest, RewriteWritesTheDocumentAsItIsNow) {
+    ListWriter writer = writer_started_on(R"(["a.com"])");
     another_program_writes(R"(["x.com",   "a.com"])");
     EXPECT_TRUE(writer.rewrite().written);
     EXPECT_EQ(document_bytes(), "[\n    \"x.com\",\n    \"a.com\"\n]");
