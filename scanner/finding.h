@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "scanner/allowlist/allowlist_entry.h"
 
 namespace tavrion::scanner {
 
@@ -21,6 +24,12 @@ struct Finding {
     // What it cost the score, also where the impact reads "-MAX"; set by
     // ScanTally::add.
     Points points = 0;
+    // Raised by threat intelligence (a feed, a reputation service, a redirect
+    // refused into the internal network): trusted sites get compromised too,
+    // so no allowlist entry silences it.
+    bool threat_intelligence = false;
+    // The allowlist entry that allows it: it is still shown, and costs nothing.
+    std::optional<AllowlistEntry> allowed_by{};
 
     // The same detection: name and impact agree. The evidence explains a
     // Finding and is no part of what it is.
@@ -47,6 +56,12 @@ std::string keyword_list(const std::vector<std::string>& keywords);
 
 // Keywords as a Finding's evidence: "Parola chiave: torrent", one each.
 std::vector<std::string> keyword_evidence(const std::vector<std::string>& keywords);
+
+// The Finding, marked as raised by threat intelligence.
+inline Finding threat_intelligence(Finding finding) {
+    finding.threat_intelligence = true;
+    return finding;
+}
 
 // The running total and the Findings of one scan, in detection order.
 struct ScanTally {

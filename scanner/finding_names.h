@@ -76,4 +76,22 @@ inline constexpr std::string_view kVirusTotalFinding = "VirusTotal: URL Malevolo
 
 inline constexpr std::string_view kUrlhausFinding = "URLhaus: Distribuzione Malware";
 
+// The Findings an allowlist entry may allow. The local blacklist, the feeds
+// and the reputation services are left out: trusted sites get compromised
+// too, and an administrator's block wins. The private-address Finding is
+// here for a host that resolves into the internal network (an intranet);
+// when a redirect was refused into it, the pipeline marks it as threat
+// intelligence, which no entry silences.
+inline constexpr std::array<std::string_view, 28> kAllowableFindings{
+    kFindingInsecureProtocol,  kFindingShortener,         kFindingLongUrl,
+    kFindingSuspiciousPath,    kFindingPiracyInUrl,       kFindingDga,
+    kFindingRiskyTld,          kFindingTyposquatting,     kFindingMalwareFile,
+    kFindingEncryptedArchive,  kFindingNoSecurityHeaders, kFindingVulnerableBanner,
+    kFindingNoLegalCompliance, kFindingPhishingPattern,   kFindingCryptoOnlyPayments,
+    kFindingHiddenFrame,       kFindingObfuscatedScript,  kFindingBrowserMiner,
+    kFindingNoClickEvasion,    kFindingPiracyKeywords,    kFindingExtremeWaf,
+    kFindingPiracyBehindWaf,   kFindingZeroTrust,         kFindingMissingDns,
+    kFindingPrivateAddress,    kFindingExposedAdminPorts, kFindingCrossOriginRedirect,
+    kFindingNewbornCertificate};
+
 }  // namespace tavrion::scanner

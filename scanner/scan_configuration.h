@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "scanner/allowlist/allowlist_matcher.h"
 #include "scanner/blacklist/blacklist_matcher.h"
 #include "scanner/checks/lookalike_index.h"
 #include "storage/json_document.h"
@@ -14,13 +15,13 @@ namespace tavrion::scanner {
 
 using Json = storage::Json;
 
-// The settings and blacklist documents the scanner holds. A reload replaces
-// each document whole; a scan that reads one sees the old or the new
-// document, never a mixture. The blacklist's patterns are compiled once per
-// document, in the thread that hands it over.
+// The settings, blacklist and allowlist documents the scanner holds. A reload
+// replaces each document whole; a scan that reads one sees the old or the new
+// document, never a mixture. The blacklist's patterns and the allowlist are
+// compiled once per document, in the thread that hands it over.
 class ScanConfiguration {
   public:
-    ScanConfiguration(Json settings, Json blacklist);
+    ScanConfiguration(Json settings, Json blacklist, const Json& allowlist = Json::array());
 
     std::shared_ptr<const Json> settings() const;
     std::shared_ptr<const Json> blacklist() const;
@@ -30,8 +31,9 @@ class ScanConfiguration {
     // shipped ones with the settings' PROTECTED_DOMAINS, built once per
     // settings document.
     std::shared_ptr<const LookalikeIndex> lookalike_index() const;
+    std::shared_ptr<const AllowlistMatcher> allowlist_matcher() const;
 
-    void replace(Json settings, Json blacklist);
+    void replace(Json settings, Json blacklist, const Json& allowlist);
 
   private:
     mutable std::mutex lock_;
@@ -39,6 +41,7 @@ class ScanConfiguration {
     std::shared_ptr<const Json> blacklist_;
     std::shared_ptr<const BlacklistMatcher> blacklist_matcher_;
     std::shared_ptr<const LookalikeIndex> lookalike_index_;
+    std::shared_ptr<const AllowlistMatcher> allowlist_matcher_;
 };
 
 }  // namespace tavrion::scanner

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/url_parts.h"
+#include "scanner/allowlist/allowlist_scan.h"
 #include "scanner/blacklist/blacklist_matcher.h"
 #include "scanner/checks/content_checks.h"
 #include "scanner/checks/deceptive_link.h"
@@ -111,6 +112,7 @@ class Scan {
             end_blacklisted();
             return;
         }
+        match_allowlist();
         static_url_section();
         domain_section();
         network_section();
@@ -221,6 +223,23 @@ class Scan {
         sink_.finish_scan(0, {std::move(finding)}, std::string(kBlacklistReport));
     }
 
+    // The blacklist gate came first: an administrator's block wins over any
+    // allowlist entry. The entries are taken now, so that an expiry during
+    // the scan changes nothing.
+    void match_allowlist() {
+        const std::shared_ptr<const AllowlistMatcher> matcher =
+            environment_.configuration.allowlist_matcher();
+        if (matcher->size() == 0) {
+            return;
+        }
+        covering_ = matcher->entries_for(
+            allowlist_subject(address_, matcher->has_networks()),
+            std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+        for (const AllowlistEntry& entry : covering_) {
+            sink_.log(covering_entry_line(entry));
+        }
+    }
+
     void static_url_section() {
         section(10, "1. Analisi URL statica (Struttura, Typosquatting, TLD, Lunghezza)...",
                 "--- 1. ANALISI URL STRETC ---\n");
@@ -246,10 +265,12 @@ class Scan {
         const bool listed_url = db.is_malicious_url(address_.url);
         if (listed_url || db.is_malicious_domain(address_.host)) {
             is_in_osint_ = true;
-            tally_.add(kOsintPoints, {std::string(kFindingOsintThreat),
-                                      kMaxImpact,
-                                      {listed_url ? "Elencato da: feed degli URL malevoli (URLhaus)"
-                                                  : "Elencato da: feed dei domini di phishing"}});
+            tally_.add(
+                kOsintPoints,
+                threat_intelligence({std::string(kFindingOsintThreat),
+                                     kMaxImpact,
+                                     {listed_url ? "Elencato da: feed degli URL malevoli (URLhaus)"
+                                                 : "Elencato da: feed dei domini di phishing"}}));
             sink_.log(
                 "[CRITICAL] L'infrastruttura è referenziata nelle BLACKLIST GLOBALI Live "
                 "(URLHaus/PhishTank). Minaccia Attiva.");
@@ -347,8 +368,8 @@ class Scan {
         if (!confirmations.empty()) {
             is_in_piracy_ = true;
             confirmations.insert(confirmations.begin(), "Elencato da: OSINT Torrent Blocklist");
-            tally_.add(kPiracyPoints, {std::string(kFindingPiracyBlocklist), kMaxImpact,
-                                       std::move(confirmations)});
+            tally_.add(kPiracyPoints, threat_intelligence({std::string(kFindingPiracyBlocklist),
+                                                           kMaxImpact, std::move(confirmations)}));
             sink_.log(
                 "[CRITICAL] Il dominio era in Blacklist Torrent e ha fallito l'ispezione Deep "
                 "Content/Security. Verdetto Confermato. (Penalità: -MAX)");
@@ -364,10 +385,23 @@ class Scan {
     void end_with_report() {
         sink_.set_progress(100);
         sink_.set_status("Analisi completata. IA in stesura del rapporto direzionale...");
+        const std::optional<SiteAllowance> allowance = apply_allowlist(covering_, tally_);
+        for (const Finding& finding : tally_.findings) {
+            if (finding.allowed_by) {
+                sink_.log(allowed_finding_line(finding));
+            }
+        }
         const Points score = score_for(tally_.total_penalties);
-        const std::string report = LocalAIExpertSystem(score, tally_.findings, address_.domain,
-                                                       is_in_osint_, is_in_piracy_)
-                                       .generate_report();
+        // The report weighs what counted; the allowed Findings stay in the table.
+        std::string report = LocalAIExpertSystem(score, counted_findings(tally_.findings),
+                                                 address_.domain, is_in_osint_, is_in_piracy_)
+                                 .generate_report();
+        if (allowance) {
+            report += "\n" + allowance_report_line(*allowance);
+            if (sink_.site_allowlisted) {
+                sink_.site_allowlisted(*allowance);
+            }
+        }
         sink_.finish_scan(score, tally_.findings, report);
     }
 
@@ -383,6 +417,7 @@ class Scan {
     std::optional<DeepSecurityCheck> deep_;
     std::string deep_failure_;  // why deep_ could not start
     std::vector<std::string> found_url_threats_;
+    std::vector<AllowlistEntry> covering_;
     bool is_in_osint_ = false;
     bool osint_piracy_listed_ = false;
     bool is_in_piracy_ = false;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "scanner/allowlist/site_allowance.h"
 #include "scanner/finding.h"
 
 namespace tavrion::scanner {
@@ -24,6 +25,9 @@ struct ScanSink {
     // Optional: once the probe was answered, the IP address it connected to
     // (empty when the HTTP client could not tell).
     std::function<void(const std::string& address)> connected_to;
+    // Right before finish_scan, when a whole-site allowlist entry covers the
+    // scanned site; may be left empty.
+    std::function<void(const SiteAllowance& allowance)> site_allowlisted;
 };
 
 // The one-line log operation handed to the deep checks and the feed sync.

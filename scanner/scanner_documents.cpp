@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "storage/blacklist_document.h"
+#include "storage/list_document.h"
 
 namespace tavrion::scanner {
 
@@ -11,7 +12,9 @@ ScannerDocuments read_scanner_documents(const storage::DataPaths& paths) {
     if (!settings.is_object()) {
         settings = storage::Json::object();
     }
-    return {std::move(settings), storage::load_blacklist(paths.blacklist_file)};
+    return {std::move(settings), storage::load_blacklist(paths.blacklist_file),
+            storage::read_list_document(paths.allowlist_file, storage::kAllowlistDocument)
+                .value_or(storage::Json::array())};
 }
 
 }  // namespace tavrion::scanner

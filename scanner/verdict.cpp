@@ -16,7 +16,18 @@ constexpr Verdict kUntrustworthy{
     "INAFFIDABILE / ISOLARE", "Stato: INAFFIDABILE / ISOLARE", "#F38BA8",
     "[RESULT] Intervento consigliato. Sito classificato maligno dall'IA Locale/OSINT."};
 
+constexpr Verdict kAllowlisted{
+    "CONSENTITO (allowlist)", "Stato: CONSENTITO (allowlist)", "#A6E3A1",
+    "[RESULT] Sito nell'allowlist: verdetto CONSENTITO per decisione dell'amministratore."};
+
 }  // namespace
+
+Verdict scan_verdict(Points score, const std::optional<SiteAllowance>& allowance) {
+    if (allowance && !allowance->overruled) {
+        return kAllowlisted;
+    }
+    return verdict_for(score);
+}
 
 Verdict verdict_for(Points score) {
     if (score >= kTrustworthyFrom) {

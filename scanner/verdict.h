@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "scanner/allowlist/site_allowance.h"
 #include "scanner/finding.h"
 
 namespace tavrion::scanner {
@@ -18,6 +20,10 @@ struct Verdict {
 // The verdict for a trust score from 0 to 100: 80 and above, 50 to below 80,
 // below 50.
 Verdict verdict_for(Points score);
+
+// The verdict of a scored scan: CONSENTITO when a whole-site allowlist entry
+// covers the site and no threat intelligence overruled it, else the score's.
+Verdict scan_verdict(Points score, const std::optional<SiteAllowance>& allowance);
 
 // The verdict label after a target that never answered.
 inline constexpr Verdict kUnreachableVerdict{"IRRAGGIUNGIBILE", "VERDETTO: IRRAGGIUNGIBILE",

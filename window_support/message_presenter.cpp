@@ -1,6 +1,7 @@
 #include "window_support/message_presenter.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tavrion::window_support {
 
@@ -16,6 +17,14 @@ void show_modal_message(QWidget* owner, const Message& message) {
             QMessageBox::critical(owner, message.title, message.text);
             return;
     }
+}
+
+bool ask_question(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner);
+    QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 }  // namespace tavrion::window_support

@@ -25,4 +25,12 @@ using MessagePresenter = std::function<void(QWidget* owner, const Message& messa
 // A modal information, warning or error box with a single OK button.
 void show_modal_message(QWidget* owner, const Message& message);
 
+// Asks a question that `owner` waits on; true for yes. Tests answer it
+// themselves.
+using QuestionAsker =
+    std::function<bool(QWidget* owner, const QString& title, const QString& text)>;
+
+// A modal question box with the buttons Sì and No.
+bool ask_question(QWidget* owner, const QString& title, const QString& text);
+
 }  // namespace tavrion::window_support

@@ -46,7 +46,8 @@ TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) 
     ASSERT_TRUE(editor.append_entry(site).written);
 
     scanner::ScannerDocuments reloaded = scanner::read_scanner_documents(paths);
-    configuration.replace(std::move(reloaded.settings), std::move(reloaded.blacklist));
+    configuration.replace(std::move(reloaded.settings), std::move(reloaded.blacklist),
+                          reloaded.allowlist);
     const scanner::OSINTIntelligenceDB osint_db(Json::object());
     const scanner::ScanEnvironment environment{.configuration = configuration,
                                                .osint_db = osint_db,

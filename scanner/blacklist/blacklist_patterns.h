@@ -35,6 +35,9 @@ class CompiledPattern {
     CompiledPattern(CompiledPattern&&) noexcept;
     CompiledPattern& operator=(CompiledPattern&&) noexcept;
 
+    // False when the pattern does not compile: every search says invalid.
+    bool valid() const { return compiled_ != nullptr; }
+
     // Searches the domain for the pattern. A pattern that could take forever
     // on some domain (catastrophic backtracking) is cut off after a fixed
     // amount of matching work, the same on every machine.

@@ -137,6 +137,17 @@ Stretch rarest(const CodePoints& pattern, const std::vector<Stretch>& stretches,
         });
 }
 
+// What a pattern of dots alone needs to be found.
+std::size_t longest_run_without_line_break(const CodePoints& domain) {
+    std::size_t longest = 0;
+    std::size_t current = 0;
+    for (const char32_t c : domain) {
+        current = is_line_terminator(c) ? 0 : current + 1;
+        longest = std::max(longest, current);
+    }
+    return longest;
+}
+
 using Found = std::optional<DotPatternSet::Pattern>;
 
 Found earlier(Found a, Found b) {
@@ -237,12 +248,13 @@ std::optional<DotPatternSet::Pattern> DotPatternSet::first_match(std::string_vie
     return earlier(first_filed_match(code_points), first_dots_only_match(code_points));
 }
 
-Found DotPatternSet::first_filed_match(const CodePoints& domain) const {
+template <typename OnMatch>
+void DotPatternSet::for_each_filed_match(const CodePoints& domain, OnMatch found) const {
     std::vector<std::uint64_t> prefix(domain.size() + 1, 0);
     for (std::size_t i = 0; i < domain.size(); ++i) {
         prefix[i + 1] = prefix[i] * kHashBase + domain[i] + 1;
     }
-    Found first;
+    std::uint32_t bound = std::numeric_limits<std::uint32_t>::max();
     for (const std::uint16_t length : stretch_lengths_) {
         if (length > domain.size()) {
             break;
@@ -257,28 +269,54 @@ Found DotPatternSet::first_filed_match(const CodePoints& domain) const {
             if (!run) {
                 continue;
             }
-            // A run lists its patterns by id: past the first found so far, none can win.
+            // A run lists its patterns by id, so the bound ends it.
             for (std::size_t r = *run; r < hashes_.size() && hashes_[r] == hash; ++r) {
-                if (first && ids_[r] >= first->id) {
+                if (ids_[r] >= bound) {
                     break;
                 }
                 if (stretch_offsets_[r] <= at &&
                     matches_at(*texts_[r], domain, at - stretch_offsets_[r])) {
-                    first = Pattern{ids_[r], texts_[r]};
+                    bound = found(r);
                 }
             }
         }
     }
+}
+
+Found DotPatternSet::first_filed_match(const CodePoints& domain) const {
+    Found first;
+    // Past the first found so far, none can win.
+    for_each_filed_match(domain, [&](std::size_t record) {
+        first = Pattern{ids_[record], texts_[record]};
+        return ids_[record];
+    });
     return first;
 }
 
-Found DotPatternSet::first_dots_only_match(const CodePoints& domain) const {
-    std::size_t longest = 0;
-    std::size_t current = 0;
-    for (const char32_t c : domain) {
-        current = is_line_terminator(c) ? 0 : current + 1;
-        longest = std::max(longest, current);
+std::vector<DotPatternSet::Pattern> DotPatternSet::all_matches(std::string_view domain) const {
+    const CodePoints code_points = code_points_as_icu_reads(domain);
+    std::vector<Pattern> found;
+    for_each_filed_match(code_points, [&](std::size_t record) {
+        found.push_back({ids_[record], texts_[record]});
+        return std::numeric_limits<std::uint32_t>::max();
+    });
+    const std::size_t longest = longest_run_without_line_break(code_points);
+    for (const Pattern& pattern : dots_only_) {
+        if (pattern.text->size() <= longest) {
+            found.push_back(pattern);
+        }
     }
+    // A pattern found at several places is listed once.
+    std::sort(found.begin(), found.end(),
+              [](const Pattern& a, const Pattern& b) { return a.id < b.id; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Pattern& a, const Pattern& b) { return a.id == b.id; }),
+                found.end());
+    return found;
+}
+
+Found DotPatternSet::first_dots_only_match(const CodePoints& domain) const {
+    const std::size_t longest = longest_run_without_line_break(domain);
     for (const Pattern& pattern : dots_only_) {
         if (pattern.text->size() <= longest) {  // dots are one byte each
             return pattern;

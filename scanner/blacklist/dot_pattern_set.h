@@ -33,6 +33,9 @@ class DotPatternSet {
     // The pattern of the smallest id among those found in the domain.
     std::optional<Pattern> first_match(std::string_view domain) const;
 
+    // Every pattern found in the domain, by id.
+    std::vector<Pattern> all_matches(std::string_view domain) const;
+
   private:
     using CodePoints = std::u32string;
     struct Record {
@@ -46,6 +49,11 @@ class DotPatternSet {
     void store(std::vector<Record> records);
     std::size_t first_slot(std::uint32_t hash) const;
     std::size_t next_slot(std::size_t slot) const;
+    // Calls `found(record)` for each filed record that matches the domain
+    // somewhere; within a run of records of one hash, only for ids below the
+    // bound its last call returned.
+    template <typename OnMatch>
+    void for_each_filed_match(const CodePoints& domain, OnMatch found) const;
     std::optional<Pattern> first_filed_match(const CodePoints& domain) const;
     std::optional<Pattern> first_dots_only_match(const CodePoints& domain) const;
     std::optional<std::size_t> run_of(std::uint32_t hash) const;

@@ -335,8 +335,11 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
 // The HTTP client stopped at the hop into the internal network; no request
 // went there.
 void DeepSecurityCheck::report_internal_redirect(const std::string& location) {
+    // Where the redirect tried to lead is the target's doing, not the
+    // scanned site's own address: no allowlist entry silences it.
     raise(kPrivateAddressPenalty,
-          {std::string(kFindingPrivateAddress), kMaxImpact, {"Redirect verso: " + location}});
+          threat_intelligence(
+              {std::string(kFindingPrivateAddress), kMaxImpact, {"Redirect verso: " + location}}));
     log_("[FATAL] Il redirect conduce a un IP della rete interna (" + location +
          "): connessione bloccata. Possibile attacco SSRF massiccio!" +
          penalty_note(kPrivateAddressPenalty));

@@ -28,7 +28,7 @@ std::optional<int> job_count(std::string_view text) {
 
 std::string usage_text() {
     return "Uso: tavrion_scan [--json] [-q] [--no-feeds | --offline | --refresh-feeds] "
-           "[--jobs N] URL...\n"
+           "[--jobs N] [--no-allowlist] URL...\n"
            "     tavrion_scan [opzioni] --eml FILE [--eml FILE]...\n"
            "     tavrion_scan --help | --version\n"
            "\n"
@@ -58,6 +58,9 @@ std::string usage_text() {
            "              usa insieme a URL. Ogni riga JSON ha anche \"source\" (message, part,\n"
            "              text); il riepilogo raggruppa i link per messaggio, dal peggiore.\n"
            "              Un file che non è un messaggio dà stato di uscita 2\n"
+           "  --no-allowlist\n"
+           "              analizza come se l'allowlist non esistesse (per le verifiche):\n"
+           "              ogni segnalazione conta e nessun sito è CONSENTITO\n"
            "  -h, --help  mostra questo aiuto\n"
            "  -V, --version\n"
            "              mostra la versione del programma\n"
@@ -105,6 +108,8 @@ ParsedCommand parse_command_line(const std::vector<std::string>& arguments) {
             command.offline = true;
         } else if (!options_ended && argument == "--refresh-feeds") {
             command.refresh_feeds = true;
+        } else if (!options_ended && argument == "--no-allowlist") {
+            command.no_allowlist = true;
         } else if (!options_ended && (argument == "--jobs" || argument.starts_with("--jobs="))) {
             std::string_view value;
             if (argument == "--jobs") {

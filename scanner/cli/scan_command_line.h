@@ -15,6 +15,7 @@ struct ScanCommand {
     bool offline = false;           // the feed sync reads the cached copies only
     bool refresh_feeds = false;     // the feed sync downloads every feed, whatever its age
     bool quiet = false;             // no log lines on standard error, results only
+    bool no_allowlist = false;      // scan as if there were no allowlist document
     int jobs = 1;                   // scans run at the same time
     std::vector<std::string> urls;  // the URL arguments, trimmed, in the order given
     // With "-": the lines of standard input come before urls[*input_at].

@@ -25,6 +25,12 @@ constexpr std::string_view kNameHeading = "Metrica";
 constexpr std::string_view kImpactHeading = "Impatto";
 const Finding kNoFindingsRow{"Nessuna anomalia termica", "0"};
 constexpr std::size_t kColumnGap = 3;
+// After the impact of a Finding that the allowlist allowed.
+constexpr std::string_view kAllowedMark = " (consentito dall'allowlist)";
+
+Json entry_or_null(const std::optional<AllowlistEntry>& entry) {
+    return entry ? allowlist_entry_json(*entry) : Json(nullptr);
+}
 
 Json score_value(Points score) {
     if (score == std::trunc(score)) {
@@ -37,7 +43,8 @@ std::string verdict_name(const ScanOutcome& outcome) {
     if (outcome.ending == Ending::unreachable) {
         return std::string(kUnreachableVerdict.name);
     }
-    return outcome.score ? std::string(verdict_for(*outcome.score).name) : std::string();
+    return outcome.score ? std::string(scan_verdict(*outcome.score, outcome.allowance).name)
+                         : std::string();
 }
 
 std::string padded(std::string_view text, std::size_t width) {
@@ -56,7 +63,8 @@ std::string findings_table(const Findings& findings) {
     width += kColumnGap;
     std::string table = padded(kNameHeading, width) + std::string(kImpactHeading) + "\n";
     for (const Finding& row : rows) {
-        table += padded(row.name, width) + row.impact + "\n";
+        table += padded(row.name, width) + row.impact +
+                 (row.allowed_by ? std::string(kAllowedMark) : std::string()) + "\n";
     }
     return table;
 }
@@ -71,7 +79,9 @@ Json findings_json(const Findings& findings) {
         list.push_back({{"name", finding.name},
                         {"impact", finding.impact},
                         {"points", score_value(finding.points)},
-                        {"evidence", finding.evidence}});
+                        {"evidence", finding.evidence},
+                        {"allowed", finding.allowed_by.has_value()},
+                        {"allowed_by", entry_or_null(finding.allowed_by)}});
     }
     return list;
 }
@@ -138,7 +148,10 @@ ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log) {
         outcome.score = score;
         outcome.findings = findings;
         outcome.report = report;
-        log(std::string(verdict_for(score).log_line));
+        log(std::string(scan_verdict(score, outcome.allowance).log_line));
+    };
+    sink.site_allowlisted = [&outcome](const SiteAllowance& allowance) {
+        outcome.allowance = allowance;
     };
     sink.report_unreachable = [&outcome](const std::string& report) {
         outcome.ending = Ending::unreachable;
@@ -202,6 +215,8 @@ std::string json_line(const ScanOutcome& outcome) {
     record["findings"] = findings_json(outcome.findings);
     record["feeds"] = feeds_json(outcome.feeds);
     record["report"] = outcome.report;
+    record["allowlisted"] =
+        entry_or_null(outcome.allowance ? std::optional(outcome.allowance->entry) : std::nullopt);
     if (outcome.source) {
         record["source"] = {{"message", outcome.source->message},
                             {"part", outcome.source->part},
@@ -231,7 +246,7 @@ std::string summary_text(const ScanOutcome& outcome) {
     }
     const Points score = outcome.score.value_or(0);
     text += "Risk Score: " + format_points(score) + "/100\n";
-    text += std::string(verdict_for(score).label) + "\n\n";
+    text += std::string(scan_verdict(score, outcome.allowance).label) + "\n\n";
     text += findings_table(outcome.findings) + "\n";
     text += report + "\n";
     return text;

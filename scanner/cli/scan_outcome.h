@@ -50,6 +50,8 @@ struct ScanOutcome {
     FeedsState feeds;
     std::string report;
     std::optional<LinkSource> source;  // only for a link of an e-mail
+    // The whole-site allowlist entry that covered the site, if one did.
+    std::optional<SiteAllowance> allowance;
 };
 
 // A sink that records the scan's ending into `outcome` (which must outlive
@@ -69,8 +71,10 @@ Judgement judgement_of(const ScanOutcome& outcome);
 
 // One JSON object on one line, without a line break: version, scanned_at,
 // url, address, ending, score, verdict, findings (each with name, impact,
-// points and its evidence, a list of texts), feeds, report; and source for a
-// link of an e-mail.
+// points, its evidence, a list of texts, and whether an allowlist entry
+// allowed it, with that entry), feeds, report, the whole-site allowlist
+// entry (null when none covered the site); and source for a link of an
+// e-mail.
 std::string json_line(const ScanOutcome& outcome);
 
 // The readable form: score, verdict, findings table and report, ending with a

@@ -299,7 +299,9 @@ int run(const ScanCommand& command, StandardOutput& out) {
     const storage::DataPaths paths = storage::data_paths_in(storage::data_folder());
     scanner::ScannerDocuments documents = scanner::read_scanner_documents(paths);
     const storage::Json& settings = documents.settings;
-    const scanner::ScanConfiguration configuration(settings, std::move(documents.blacklist));
+    const scanner::ScanConfiguration configuration(
+        settings, std::move(documents.blacklist),
+        command.no_allowlist ? storage::Json::array() : documents.allowlist);
     scanner::OSINTIntelligenceDB osint_db(
         settings, {.feeds = {},
                    .http = {},
@@ -307,6 +309,10 @@ int run(const ScanCommand& command, StandardOutput& out) {
                    .cache_folder = scanner::feed_cache_folder_in(paths.folder),
                    .refresh = feed_refresh_for(command)});
 
+    // Each skipped allowlist entry is named once, before the scans.
+    for (const std::string& warning : configuration.allowlist_matcher()->warnings()) {
+        errors.write_log("", warning);
+    }
     // The sets are filled before any scan starts.
     if (!command.no_feeds) {
         osint_db.sync_databases([&errors](const std::string& line) { errors.write_log("", line); });

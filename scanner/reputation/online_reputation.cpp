@@ -121,9 +121,10 @@ class ServiceCheck {
             context_.log("[OK] " + std::string(service_.name) + ": " + answer.detail + ".");
             return false;
         }
-        tally.add(penalty, {answer.finding,
-                            impact_of(penalty),
-                            {"Elencato da: " + std::string(service_.name), answer.detail}});
+        tally.add(penalty, threat_intelligence(
+                               {answer.finding,
+                                impact_of(penalty),
+                                {"Elencato da: " + std::string(service_.name), answer.detail}}));
         context_.log("[CRITICAL] " + std::string(service_.name) + ": " + answer.detail +
                      ". Minaccia Attiva." + penalty_note(penalty));
         return true;

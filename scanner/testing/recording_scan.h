@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct RecordingScan {
     std::string report;
     bool unreachable = false;
     std::string address;  // the probe connected to
+    std::optional<SiteAllowance> allowance;
 
     ScanSink sink() {
         return {
@@ -59,6 +61,11 @@ struct RecordingScan {
                     endings.emplace_back("end without result");
                 },
             .connected_to = [this](const std::string& at) { address = at; },
+            .site_allowlisted =
+                [this](const SiteAllowance& site) {
+                    events.emplace_back("allowlisted");
+                    allowance = site;
+                },
         };
     }
 };

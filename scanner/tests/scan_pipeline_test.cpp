@@ -112,7 +112,7 @@ class ScanPipeline : public ::testing::Test {
     }
 
     void configure(const std::string& settings, const std::string& blacklist = "[]") {
-        configuration_.replace(Json::parse(settings), Json::parse(blacklist));
+        configuration_.replace(Json::parse(settings), Json::parse(blacklist), Json::array());
     }
 
     void scan(const std::string& url) { run_heuristics(url, environment_, recorder_.sink()); }
@@ -852,5 +852,55 @@ TEST_F(RunScan, AFailureAfterTheEndingAddsNoSecondEnding) {
               "log [WARN] Analisi interrotta da un errore interno: window gone");
 }
 
+// A whole-site allowlist entry for a site that a reputation service lists:
+// the services' Findings stay, with their points and the alarm; the rest is
+// allowed, and the verdict stays the score's.
+TEST_F(OnlineReputationScan, AnAllowlistEntryNeverSilencesAReputationService) {
+    store_all_keys();
+    services_.answer(ReputationService::virus_total, testing::FakeAnswer::listed);
+    const TestHttpServer& server = serve(kLegalPage);
+    configuration_.replace(Json::object(), Json::array(),
+                           Json::parse(R"([{"match": "127.0.0.1", "kind": "host"}])"));
+    scan(server.url("/"));
+    const auto listed = std::ranges::find(recorder_.findings, kVirusTotalFinding, &Finding::name);
+    ASSERT_NE(listed, recorder_.findings.end());
+    EXPECT_TRUE(listed->threat_intelligence);
+    EXPECT_FALSE(listed->allowed_by);
+    EXPECT_EQ(
+        std::ranges::count_if(recorder_.findings, [](const Finding& f) { return !f.allowed_by; }),
+        1);
+    ASSERT_TRUE(recorder_.allowance);
+    EXPECT_TRUE(recorder_.allowance->overruled);
+    EXPECT_LT(recorder_.score, 80);
+    EXPECT_THAT(recorder_.report, HasSubstr("ALLARME GENERALE"));
+}
+
+// A site whose redirect was refused into the internal network keeps that
+// Finding whatever the allowlist says of the site.
+TEST_F(ScanPipeline, AnAllowlistEntryNeverSilencesARefusedInternalRedirect) {
+    TestHttpServer service;
+    service.start(net::testing::internal_service_address);
+    const std::string admin = service.url("/admin");
+    TestHttpServer& site = *(server_ = std::make_unique<TestHttpServer>());
+    site.routes().Get(".*", [admin](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(admin);
+    });
+    site.start();
+    environment_.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+    environment_.deep.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+    configuration_.replace(Json::object(), Json::array(),
+                           Json::parse(R"([{"match": "site.localhost", "kind": "host"}])"));
+
+    scan(site.url("/", "site.localhost"));
+    const auto refused =
+        std::ranges::find(recorder_.findings, kFindingPrivateAddress, &Finding::name);
+    ASSERT_NE(refused, recorder_.findings.end());
+    EXPECT_FALSE(refused->allowed_by);
+    EXPECT_EQ(recorder_.score, 0);
+    ASSERT_TRUE(recorder_.allowance);
+    EXPECT_TRUE(recorder_.allowance->overruled);
+    EXPECT_THAT(recorder_.logs, Contains(HasSubstr("[INFO] Allowlist: il sito rientra nella voce "
+                                                   "host site.localhost")));
+}
 }  // namespace
 }  // namespace tavrion::scanner

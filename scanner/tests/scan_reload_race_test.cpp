@@ -74,9 +74,9 @@ TEST(ScanReloadRace, ScansSeeWholeDocumentsWhileTheConfigurationIsReplaced) {
         const Json blacklist = long_blacklist();
         for (bool light = true; scanning; light = !light) {
             if (light) {
-                configuration.replace(light_settings(), blacklist);
+                configuration.replace(light_settings(), blacklist, Json::array());
             } else {
-                configuration.replace(plain_settings(), Json::array());
+                configuration.replace(plain_settings(), Json::array(), Json::array());
             }
             ++reloads;
         }

@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "scanner/scan_pipeline.h"
 #include "scanner/scanner_documents.h"
 #include "scanner/verdict.h"
 #include "scanner/window/context_menu.h"
@@ -86,6 +87,7 @@ constexpr int kImpactColumnWidth = 60;
 constexpr int kVisibleFindingRows = 6;
 const QString kNoFindingName = QStringLiteral("Nessuna anomalia termica");
 const QString kNoFindingImpact = QStringLiteral("0");
+const QString kTrustCaption = QStringLiteral("Considera attendibile\u2026");
 
 constexpr int kMinimumReportLines = 3;
 constexpr int kSummaryPaneWidth = 300;
@@ -256,16 +258,21 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
     window_->resize(kWindowSize);
     window_->setMinimumSize(kMinimumWindowSize);
 
-    auto [settings, blacklist] = read_scanner_documents(paths_);
+    auto [settings, blacklist, allowlist] = read_scanner_documents(paths_);
     osint_db_ = std::make_shared<OSINTIntelligenceDB>(
         settings, OsintFeedOptions{.feeds = options_.feeds,
                                    .http = options_.http,
                                    .urlhaus_auth_key = options_.urlhaus_auth_key,
                                    .cache_folder = feed_cache_folder_in(paths_.folder)});
-    configuration_ = std::make_shared<ScanConfiguration>(std::move(settings), std::move(blacklist));
+    configuration_ =
+        std::make_shared<ScanConfiguration>(std::move(settings), std::move(blacklist), allowlist);
 
     window_->setStyleSheet(scanner_style_sheet());
     build_ui();
+    allowlist_actions_ = std::make_unique<AllowlistActions>(
+        *window_, *details_tree_, *trust_btn_, paths_.allowlist_file, options_.allowlist,
+        [this] { scan_again(); });
+    log_allowlist_warnings();
 
     if (options_.sync_feeds) {
         start_feed_sync();
@@ -387,6 +394,12 @@ QWidget* TavrionScannerApp::build_target_frame() {
     QObject::connect(open_mail_btn_, &QPushButton::clicked, window_.get(),
                      [this] { open_mail_dialog(); });
     row->addWidget(open_mail_btn_);
+    row->addSpacing(10);
+
+    // After a scan: the site, or some of its Findings, goes on the allowlist.
+    trust_btn_ = new QPushButton(kTrustCaption);
+    trust_btn_->setObjectName(QStringLiteral("trust_btn"));
+    row->addWidget(trust_btn_);
 
     return group_frame(kTargetCaption, 20, row);
 }
@@ -500,6 +513,12 @@ void TavrionScannerApp::size_text_areas() {
                                 kVisibleLinkRows * row_height + 2 * mail_links_->frameWidth());
 }
 
+void TavrionScannerApp::log_allowlist_warnings() {
+    for (const std::string& warning : configuration_->allowlist_matcher()->warnings()) {
+        log(warning);
+    }
+}
+
 void TavrionScannerApp::log(const std::string& message) {
     append_text(*log_text_, to_qstring("> " + message + "\n"));
     // Painted now, not at the next idle moment, so that each line shows while
@@ -537,6 +556,9 @@ void TavrionScannerApp::start_scan() {
     mail_frame_->hide();
 
     scan_running_ = true;
+    allowance_.reset();
+    allowlist_actions_->clear();
+    scanned_url_ = url.toStdString();
     scan_btn_->setEnabled(false);
     open_mail_btn_->setEnabled(false);
     progress_bar_->setValue(0);
@@ -556,8 +578,8 @@ void TavrionScannerApp::show_running() {
     set_text_colour(*verdict_lbl_, colour::kRunning);
 }
 
-void TavrionScannerApp::show_score(Points score) {
-    const Verdict verdict = verdict_for(score);
+void TavrionScannerApp::show_score(Points score, const std::optional<SiteAllowance>& allowance) {
+    const Verdict verdict = scan_verdict(score, allowance);
     score_lbl_->setText(QStringLiteral("Risk Score: %1/100").arg(to_qstring(format_points(score))));
     set_text_colour(*score_lbl_, verdict.colour);
     verdict_lbl_->setText(to_qstring(verdict.label));
@@ -569,9 +591,13 @@ void TavrionScannerApp::show_findings(const Findings& findings) {
         auto* row = new QTreeWidgetItem(details_tree_,
                                         {to_qstring(finding.name), to_qstring(finding.impact)});
         row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
-        const QString tooltip = evidence_tooltip(finding);
+        const QString tooltip =
+            finding.allowed_by ? allowed_finding_tooltip(finding) : evidence_tooltip(finding);
         row->setToolTip(kNameColumn, tooltip);
         row->setToolTip(kImpactColumn, tooltip);
+        if (finding.allowed_by) {
+            show_as_allowed(*row);
+        }
     }
     if (findings.empty()) {
         auto* row = new QTreeWidgetItem(details_tree_, {kNoFindingName, kNoFindingImpact});
@@ -585,10 +611,14 @@ void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
     open_mail_btn_->setEnabled(true);
     scan_running_ = false;
 
-    show_score(score);
-    log(std::string(verdict_for(score).log_line));
+    show_score(score, allowance_);
+    log(std::string(scan_verdict(score, allowance_).log_line));
     show_findings(findings);
     append_text(*ai_text_, to_qstring(report));
+    // The blacklist's block wins: nothing to correct there.
+    if (!is_blacklist_ending(findings)) {
+        allowlist_actions_->scan_finished(scanned_url_, findings);
+    }
 }
 
 void TavrionScannerApp::report_unreachable(const std::string& report) {
@@ -696,7 +726,7 @@ void TavrionScannerApp::show_link(std::size_t index) {
     scroll_to_end(*log_text_);
     switch (link.state) {
         case LinkState::finished:
-            show_score(link.score);
+            show_score(link.score, std::nullopt);
             show_findings(link.findings);
             append_text(*ai_text_, to_qstring(link.report));
             break;
@@ -748,7 +778,7 @@ void TavrionScannerApp::link_finished(std::size_t index, Points score, const Fin
     mail_->finish(index, score, findings, report);
     update_link_row(index);
     if (shown(index)) {
-        show_score(score);
+        show_score(score, std::nullopt);
         show_findings(findings);
         append_text(*ai_text_, to_qstring(report));
     }
@@ -788,9 +818,21 @@ ScanSink TavrionScannerApp::link_sink(std::size_t index) {
         });
 }
 
+void TavrionScannerApp::reload_documents() {
+    auto [settings, blacklist, allowlist] = read_scanner_documents(paths_);
+    configuration_->replace(std::move(settings), std::move(blacklist), allowlist);
+    log_allowlist_warnings();
+}
+
+// After an allowlist entry was written: the next scan reads it.
+void TavrionScannerApp::scan_again() {
+    reload_documents();
+    url_entry_->setText(to_qstring(scanned_url_));
+    start_scan();
+}
+
 void TavrionScannerApp::reload_config() {
-    auto [settings, blacklist] = read_scanner_documents(paths_);
-    configuration_->replace(std::move(settings), std::move(blacklist));
+    reload_documents();
     options_.present_message(window_.get(),
                              {window_support::MessageKind::information, kReloadTitle, kReloadText});
 }
@@ -808,6 +850,7 @@ ScanSink TavrionScannerApp::worker_sink() {
             .report_unreachable = [this](const std::string& report) { report_unreachable(report); },
             .end_without_result = [this] { end_without_result(); },
             .connected_to = {},
+            .site_allowlisted = [this](const SiteAllowance& allowance) { allowance_ = allowance; },
         });
 }
 

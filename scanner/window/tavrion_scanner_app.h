@@ -15,6 +15,7 @@
 #include "scanner/finding.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_sink.h"
+#include "scanner/window/allowlist_actions.h"
 #include "scanner/window/mail_scan.h"
 #include "scanner/window/scan_worker.h"
 #include "scanner/window/ui_handoff.h"
@@ -56,6 +57,8 @@ struct ScannerAppOptions {
     FeedTable feeds;
     std::function<std::string()> urlhaus_auth_key = stored_urlhaus_auth_key;
     bool sync_feeds = true;
+    // The allowlist dialog, its boxes and the question to scan again.
+    AllowlistActionOptions allowlist;
 };
 
 // The scanner's main window and the life of a scan in it. Every method runs on
@@ -87,6 +90,8 @@ class TavrionScannerApp {
     void open_mail(const QString& path);
     // The log, Findings and report of the open message's link `index`.
     void show_link(std::size_t index);
+    // The allowlist's actions on the findings table and the trust button.
+    AllowlistActions& allowlist_actions() { return *allowlist_actions_; }
 
     // The window's side of the scan sink: each acts at once.
     void log(const std::string& message);
@@ -111,7 +116,7 @@ class TavrionScannerApp {
     QWidget* build_mail_frame();
     ScanResources scan_resources();
     void show_running();
-    void show_score(Points score);
+    void show_score(Points score, const std::optional<SiteAllowance>& allowance);
     void show_findings(const Findings& findings);
     void show_message(const mail::MailMessage& message);
     void update_link_row(std::size_t index);
@@ -124,6 +129,9 @@ class TavrionScannerApp {
     void link_failed(std::size_t index);
     bool shown(std::size_t index) const { return shown_link_ == index; }
     void start_feed_sync();
+    void log_allowlist_warnings();
+    void reload_documents();
+    void scan_again();
 
     storage::DataPaths paths_;
     ScannerAppOptions options_;
@@ -139,6 +147,10 @@ class TavrionScannerApp {
     std::unique_ptr<MailScan> mail_;
     std::optional<std::size_t> shown_link_;
     bool follow_running_ = true;
+    // What the running scan's allowlist said about the whole site.
+    std::optional<SiteAllowance> allowance_;
+    std::string scanned_url_;  // as typed, for the allowlist's scopes
+    std::unique_ptr<AllowlistActions> allowlist_actions_;
 
     QLineEdit* url_entry_ = nullptr;
     QPushButton* scan_btn_ = nullptr;
@@ -148,6 +160,7 @@ class TavrionScannerApp {
     QLabel* score_lbl_ = nullptr;
     QLabel* verdict_lbl_ = nullptr;
     QTreeWidget* details_tree_ = nullptr;
+    QPushButton* trust_btn_ = nullptr;
     QPlainTextEdit* ai_text_ = nullptr;
     QPushButton* open_mail_btn_ = nullptr;
     QGroupBox* mail_frame_ = nullptr;

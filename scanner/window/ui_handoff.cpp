@@ -65,6 +65,14 @@ ScanSink handed_over(const std::shared_ptr<UiHandoff>& handoff, ScanSink ui) {
                     handoff->deliver([target, address] { target->connected_to(address); });
                 }
             },
+        .site_allowlisted =
+            [handoff, target](const SiteAllowance& allowance) {
+                handoff->deliver([target, allowance] {
+                    if (target->site_allowlisted) {
+                        target->site_allowlisted(allowance);
+                    }
+                });
+            },
     };
 }
 

@@ -16,6 +16,7 @@ namespace tavrion::scanner::cli {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -71,9 +72,10 @@ TEST(ScanCommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_TRUE(std::get<ScanCommand>(parse({"a.example", "--quiet"})).quiet);
     EXPECT_FALSE(std::get<ScanCommand>(parse({"a.example"})).quiet);
     EXPECT_THAT(usage_text(), StartsWith("Uso: tavrion_scan [--json] [-q] [--no-feeds | --offline "
-                                         "| --refresh-feeds] [--jobs N] URL..."));
+                                         "| --refresh-feeds] [--jobs N] [--no-allowlist] URL..."));
     EXPECT_THAT(usage_text(), HasSubstr("  --offline   usa solo le copie dei feed nella cache"));
     EXPECT_THAT(usage_text(), HasSubstr("  --refresh-feeds\n"));
+    EXPECT_THAT(usage_text(), HasSubstr("  --no-allowlist\n"));
 }
 
 TEST(ScanCommandLine, UsageErrors) {
@@ -238,9 +240,10 @@ TEST(ScanOutcomeText, JsonLineForEachEnding) {
             R"json(","scanned_at": "2027-01-03T09:17:29Z","url": "shop.example",)json"
             R"json("address": "192.0.2.7","ending": "completed","score": 60,)json"
             R"json("verdict": "SOSPETTO","findings": [{"name": "Protocollo non sicuro (HTTP)",)json"
-            R"json("impact": "-40","points": 40,"evidence": ["Schema: http"]}],)json"
+            R"json("impact": "-40","points": 40,"evidence": ["Schema: http"],)json"
+            R"json("allowed": false,"allowed_by": null}],)json"
             R"json("feeds": {"loaded": true,"malware": 3,"phishing": 2,"piracy": 1,"age_s": 90},)json"
-            R"json("report": "riga 1\nriga \u00e8 2"})json");
+            R"json("report": "riga 1\nriga \u00e8 2","allowlisted": null})json");
 
     ScanOutcome fractional = completed_outcome();
     fractional.score = 87.5;
@@ -281,6 +284,36 @@ TEST(ScanOutcomeText, FeedsStateOfTheThreatIntelligenceSets) {
     EXPECT_EQ(state.malware, 2u);
     EXPECT_EQ(state.phishing, 0u);
     EXPECT_EQ(state.piracy, 1u);
+}
+
+// An allowed Finding keeps its row, marked with the entry that allowed it;
+// a whole-site entry gives the verdict and the "allowlisted" member.
+TEST(ScanOutcomeText, AllowlistedSiteAndAllowedFindings) {
+    const AllowlistEntry entry{.match = "shop.example",
+                               .kind = AllowlistKind::domain,
+                               .findings = {},
+                               .expires = std::nullopt,
+                               .note = "fornitore",
+                               .added = std::nullopt};
+    ScanOutcome outcome = completed_outcome();
+    outcome.score = 100;
+    outcome.findings.front().allowed_by = entry;
+    outcome.allowance = SiteAllowance{entry, false};
+    const std::string entry_json =
+        R"({"match": "shop.example","kind": "domain","note": "fornitore"})";
+    EXPECT_THAT(json_line(outcome), HasSubstr(R"json("verdict": "CONSENTITO (allowlist)")json"));
+    EXPECT_THAT(json_line(outcome), HasSubstr(R"("allowed": true,"allowed_by": )" + entry_json));
+    EXPECT_THAT(json_line(outcome), EndsWith(R"("allowlisted": )" + entry_json + "}"));
+    EXPECT_THAT(
+        summary_text(outcome),
+        HasSubstr("Stato: CONSENTITO (allowlist)\n\nMetrica                        "
+                  "Impatto\nProtocollo non sicuro (HTTP)   -40 (consentito dall'allowlist)\n"));
+
+    // Threat intelligence overrules the entry: the score's verdict, the entry still named.
+    outcome.allowance->overruled = true;
+    outcome.score = 0;
+    EXPECT_THAT(json_line(outcome), HasSubstr(R"json("verdict": "INAFFIDABILE / ISOLARE")json"));
+    EXPECT_THAT(json_line(outcome), EndsWith(R"("allowlisted": )" + entry_json + "}"));
 }
 
 TEST(ScanOutcomeText, SummaryShowsScoreVerdictTableAndReport) {

@@ -278,7 +278,8 @@ TEST_F(TavrionScan, JsonLineOfATrustedSite) {
     EXPECT_EQ(record["verdict"], "AFFIDABILE");
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
         {"name": "Protocollo non sicuro (HTTP)", "impact": "-10", "points": 10,
-         "evidence": ["Schema: http"]}])json"));
+         "evidence": ["Schema: http"], "allowed": false, "allowed_by": null}])json"));
+    EXPECT_TRUE(record["allowlisted"].is_null());
     // What a pipeline needs beside the verdict.
     EXPECT_EQ(record["version"], kVersion);
     EXPECT_THAT(
@@ -344,7 +345,8 @@ TEST_F(TavrionScan, BlacklistedAndUnreachableAreNotTrusted) {
               storage::Json::parse(R"([{"name": "Match Blacklist Interna", "impact": "-MAX",)"
                                    R"( "points": 100,)"
                                    R"( "evidence": ["Dominio in Blacklist: 127.0.0.1:)" +
-                                   std::to_string(server_.port()) + R"("]}])"));
+                                   std::to_string(server_.port()) +
+                                   R"("], "allowed": false, "allowed_by": null}])"));
 
     const storage::Json unreachable = storage::Json::parse(out[1]);
     EXPECT_EQ(unreachable["url"], gone);
@@ -381,14 +383,15 @@ TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
     // Each Finding with what the check saw.
     EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
         {"name": "Protocollo non sicuro (HTTP)", "impact": "-40", "points": 40,
-         "evidence": ["Schema: http"]},
+         "evidence": ["Schema: http"], "allowed": false, "allowed_by": null},
         {"name": "Pattern Phishing/Scam", "impact": "-35", "points": 35,
-         "evidence": ["Parola chiave: hai vinto"]},
+         "evidence": ["Parola chiave: hai vinto"], "allowed": false, "allowed_by": null},
         {"name": "Server-Side Request Forgery / IP Privato", "impact": "-MAX", "points": 100,
-         "evidence": ["Indirizzo: 127.0.0.1"]},
+         "evidence": ["Indirizzo: 127.0.0.1"], "allowed": false, "allowed_by": null},
         {"name": "Cross-Origin Redirect Anomalo", "impact": "-45", "points": 45,
          "evidence": ["Host finale: localhost:)json" + port +
-                                                       R"json("]}])json"));
+                                                       R"json("], "allowed": false,
+         "allowed_by": null}])json"));
     EXPECT_THAT(
         lines_of(result.err),
         Contains("> [CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso "
@@ -423,7 +426,7 @@ TEST_F(TavrionScan, UsageErrorsAndHelp) {
     const ProgramRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, StartsWith("Uso: tavrion_scan [--json] [-q] [--no-feeds | --offline | "
-                                     "--refresh-feeds] [--jobs N] URL..."));
+                                     "--refresh-feeds] [--jobs N] [--no-allowlist] URL..."));
     EXPECT_THAT(help.out, HasSubstr("Stato di uscita:\n  0  "));
 
     const ProgramRun version = run({"-V"});
@@ -454,7 +457,8 @@ TEST_F(TavrionScan, OfflineScansAgainstTheCachedCopiesOnly) {
     EXPECT_THAT(
         storage::Json::parse(out[0])["findings"],
         Contains(storage::Json::parse(R"json({"name": "OSINT Threat Intel", "impact": "-MAX",
-            "points": 100, "evidence": ["Elencato da: feed degli URL malevoli (URLhaus)"]})json")));
+            "points": 100, "evidence": ["Elencato da: feed degli URL malevoli (URLhaus)"],
+            "allowed": false, "allowed_by": null})json")));
     // The feeds' state as the scan saw it: the cached copy, a moment old.
     const storage::Json feeds = storage::Json::parse(out[0])["feeds"];
     EXPECT_EQ(feeds["loaded"], true);
@@ -657,11 +661,12 @@ TEST_F(TavrionScan, EveryLinkOfAMessageWithItsSource) {
     EXPECT_EQ(second["source"]["text"], "www.poste.it");
     EXPECT_EQ(second["score"], 40);
     EXPECT_EQ(second["verdict"], "INAFFIDABILE / ISOLARE");
-    EXPECT_THAT(second["findings"], Contains(storage::Json::parse(
-                                        R"({"name": "Link Ingannevole", "impact": "-50",
+    EXPECT_THAT(second["findings"],
+                Contains(storage::Json::parse(
+                    R"({"name": "Link Ingannevole", "impact": "-50",
                                             "points": 50, "evidence": ["Testo del link: www.poste.it",
                                                          "Destinazione: )" +
-                                        deceptive + R"("]})")));
+                    deceptive + R"("], "allowed": false, "allowed_by": null})")));
     EXPECT_THAT(second["report"].get<std::string>(),
                 HasSubstr("- \u26D4 Link Ingannevole (E-mail)"));
     EXPECT_THAT(
@@ -822,6 +827,129 @@ TEST_F(TavrionScan, AQuietCloneOfABanksLoginIsNotTrusted) {
     EXPECT_THAT(report, HasSubstr("Dominio Sosia: Il nome del dominio imita"));
     EXPECT_THAT(report, HasSubstr("Furto Credenziali:"));
     EXPECT_THAT(report, HasSubstr("Brand Impersonato: La pagina si presenta"));
+}
+
+// The allowlist beside the blacklist. The fixture's site on 127.0.0.1 is an
+// intranet page as the scanner sees one: plain HTTP (40 points) on an
+// address of the internal network (100 points), 0/100 without the allowlist.
+class TavrionScanAllowlist : public TavrionScan {
+  protected:
+    void write_allowlist(const std::string& text) const {
+        write_bytes(data_folder() / "custom_allowlist.json", text);
+    }
+
+    storage::Json scan_one(const std::vector<std::string>& options, int expected_status) const {
+        std::vector<std::string> arguments{"--json", "--no-feeds"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(server_.url("/"));
+        last_ = run(arguments);
+        EXPECT_EQ(last_.status, expected_status) << last_.err;
+        const auto out = lines_of(last_.out);
+        EXPECT_EQ(out.size(), 1u) << last_.out;
+        return out.empty() ? storage::Json() : storage::Json::parse(out[0]);
+    }
+
+    static std::vector<bool> allowed_flags(const storage::Json& record) {
+        std::vector<bool> flags;
+        for (const storage::Json& finding : record["findings"]) {
+            flags.push_back(finding["allowed"].get<bool>());
+        }
+        return flags;
+    }
+
+    mutable ProgramRun last_;
+};
+
+constexpr const char* kIntranetEntry =
+    R"({"match": "127.0.0.1", "kind": "host", "note": "server interno"})";
+
+TEST_F(TavrionScanAllowlist, AWholeSiteEntryCostsNothingShowsEverythingAndNamesItself) {
+    write_allowlist(std::string("[") + kIntranetEntry + "]");
+    const storage::Json entry = storage::Json::parse(kIntranetEntry);
+
+    const storage::Json record = scan_one({}, 0);
+    EXPECT_EQ(record["score"], 100);
+    EXPECT_EQ(record["verdict"], "CONSENTITO (allowlist)");
+    EXPECT_EQ(record["allowlisted"], entry);
+    // Every check ran and every Finding is listed, each with the entry.
+    ASSERT_EQ(record["findings"].size(), 2u) << record.dump();
+    EXPECT_EQ(record["findings"][0]["name"], "Protocollo non sicuro (HTTP)");
+    EXPECT_EQ(record["findings"][1]["name"], "Server-Side Request Forgery / IP Privato");
+    for (const storage::Json& finding : record["findings"]) {
+        EXPECT_EQ(finding["allowed"], true);
+        EXPECT_EQ(finding["allowed_by"], entry);
+    }
+    EXPECT_THAT(record["report"].get<std::string>(),
+                EndsWith("\n\n\u2705 **ALLOWLIST**: Sito CONSENTITO dall'amministratore (voce "
+                         "host 127.0.0.1, nota: \"server interno\"). Ogni controllo è stato "
+                         "eseguito; le segnalazioni restano visibili ma non tolgono punti."));
+    const auto err = lines_of(last_.err);
+    EXPECT_THAT(err, Contains("> [INFO] Allowlist: il sito rientra nella voce host 127.0.0.1 "
+                              "[tutto il sito] (nota: \"server interno\")."));
+    EXPECT_THAT(err, Contains("> [INFO] Segnalazione consentita dall'allowlist, senza penalità: "
+                              "Protocollo non sicuro (HTTP) (voce host 127.0.0.1)."));
+    EXPECT_EQ(err.back(),
+              "> [RESULT] Sito nell'allowlist: verdetto CONSENTITO per decisione "
+              "dell'amministratore.");
+
+    // For an audit, the same scan as if the document did not exist.
+    const storage::Json audited = scan_one({"--no-allowlist"}, 1);
+    EXPECT_EQ(audited["score"], 0);
+    EXPECT_EQ(audited["verdict"], "INAFFIDABILE / ISOLARE");
+    EXPECT_TRUE(audited["allowlisted"].is_null());
+    EXPECT_EQ(allowed_flags(audited), (std::vector<bool>{false, false}));
+    EXPECT_THAT(last_.err, Not(HasSubstr("Allowlist")));
+}
+
+TEST_F(TavrionScanAllowlist, AnEntryForOneFindingAllowsThatFindingOnly) {
+    write_allowlist(R"([{"match": "127.0.0.0/8", "kind": "network",
+        "findings": ["Server-Side Request Forgery / IP Privato"]},
+        {"match": "(", "kind": "pattern"}])");
+    const storage::Json record = scan_one({}, 1);
+    EXPECT_EQ(record["score"], 60);
+    EXPECT_EQ(record["verdict"], "SOSPETTO");
+    EXPECT_TRUE(record["allowlisted"].is_null());
+    EXPECT_EQ(allowed_flags(record), (std::vector<bool>{false, true}));
+    EXPECT_EQ(record["findings"][1]["allowed_by"]["kind"], "network");
+    // The entry that does not compile is named once, before the scan.
+    EXPECT_EQ(lines_of(last_.err).front(),
+              "> [WARN] Voce dell'allowlist ignorata ('('): non è un'espressione regolare valida.");
+}
+
+TEST_F(TavrionScanAllowlist, TheBlacklistWinsOverAnyEntry) {
+    write_blacklist(R"(["^127\\.0\\.0\\.1:"])");
+    write_allowlist(std::string("[") + kIntranetEntry + "]");
+    const storage::Json record = scan_one({}, 1);
+    EXPECT_EQ(record["ending"], "blacklisted");
+    EXPECT_EQ(record["score"], 0);
+    EXPECT_TRUE(record["allowlisted"].is_null());
+    EXPECT_EQ(allowed_flags(record), (std::vector<bool>{false}));
+}
+
+// Trusted sites get compromised: a feed that lists the URL still raises its
+// Finding and the alarm, and the verdict is the score's.
+TEST_F(TavrionScanAllowlist, AFeedListingStillAlarms) {
+    write_allowlist(std::string("[") + kIntranetEntry + "]");
+    const std::string url = server_.url("/");
+    const FeedCache cache(feed_cache_folder_in(data_folder()));
+    ASSERT_EQ(cache.write("urlhaus_malware_urls",
+                          {FeedTable{}.malware_urls.location, {}, FeedClock::now(), url + "\n"}),
+              "");
+    const ProgramRun result = run({"--json", "--offline", url});
+    EXPECT_EQ(result.status, 1) << result.err;
+    const auto out = lines_of(result.out);
+    ASSERT_EQ(out.size(), 1u) << result.out;
+    const storage::Json record = storage::Json::parse(out[0]);
+    EXPECT_EQ(record["score"], 0);
+    EXPECT_EQ(record["verdict"], "INAFFIDABILE / ISOLARE");
+    EXPECT_EQ(record["allowlisted"], storage::Json::parse(kIntranetEntry));
+    const auto osint = std::ranges::find(record["findings"], storage::Json("OSINT Threat Intel"),
+                                         [](const storage::Json& f) { return f["name"]; });
+    ASSERT_NE(osint, record["findings"].end()) << out[0];
+    EXPECT_EQ((*osint)["allowed"], false);
+    const std::string report = record["report"].get<std::string>();
+    EXPECT_THAT(report, HasSubstr("🔥 **ALLARME GENERALE**"));
+    EXPECT_THAT(report, EndsWith("ma la Threat Intelligence lo segnala: l'allarme resta valido."));
 }
 
 }  // namespace
