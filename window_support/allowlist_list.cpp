@@ -34,11 +34,9 @@ QPushButton* button(const QString& caption, const char* name) {
 
 }  // namespace
 
-AllowlistList::AllowlistList(QWidget& parent, std::filesystem::path file, storage::Json entries,
+AllowlistList::AllowlistList(QWidget& parent, scanner::AllowlistEditor editor,
                              AllowlistListOptions options)
-    : editor_(std::move(file), std::move(entries)),
-      options_(std::move(options)),
-      widget_(new QWidget(&parent)) {
+    : editor_(std::move(editor)), options_(std::move(options)), widget_(new QWidget(&parent)) {
     widget_->setObjectName(QStringLiteral("allowlist_list"));
     auto* column = new QVBoxLayout(widget_);
     table_ = new QTreeWidget;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 
 #include "scanner/allowlist/allowlist_editor.h"
@@ -24,8 +23,8 @@ struct AllowlistListOptions {
 
 class AllowlistList {
   public:
-    // `entries` as read at start. The widget belongs to `parent`.
-    AllowlistList(QWidget& parent, std::filesystem::path file, storage::Json entries,
+    // The widget belongs to `parent`.
+    AllowlistList(QWidget& parent, scanner::AllowlistEditor editor,
                   AllowlistListOptions options = {});
 
     QWidget& widget() { return *widget_; }

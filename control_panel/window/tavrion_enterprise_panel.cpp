@@ -72,13 +72,16 @@ constexpr const char* kDeployTitle = "Deploy Completato";
 constexpr const char* kDeployText =
     "L'intera suite Tavrion è stata aggiornata con le nuove regole aziendali in produzione.";
 // The closing box of an apply that did not save everything: one line for
-// each of the three places written, saved or not.
+// each of the four places written, saved or not.
 constexpr const char* kNotAllSavedTitle = "Deploy non completato";
 constexpr const char* kNotAllSavedText = "Non tutto è stato salvato:";
 constexpr const char* kSettingsSaved = "✔ Impostazioni salvate in %1.";
 constexpr const char* kSettingsNotSaved = "✘ Impostazioni NON salvate in %1: %2";
 constexpr const char* kBlacklistSaved = "✔ Blacklist salvata in %1.";
 constexpr const char* kBlacklistNotSaved = "✘ Blacklist NON salvata in %1: %2";
+constexpr const char* kAllowlistSaved = "✔ Allowlist salvata in %1.";
+constexpr const char* kAllowlistNotSaved = "✘ Allowlist NON salvata in %1: %2";
+constexpr const char* kAllowlistCaption = "Allowlist: siti attendibili (falsi positivi corretti)";
 constexpr const char* kKeysSaved = "✔ Chiavi API salvate nell'archivio delle credenziali.";
 constexpr const char* kKeysNotSavedText =
     "✘ Le chiavi API non sono state salvate: l'archivio delle credenziali del sistema non è "
@@ -420,6 +423,16 @@ void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
     QObject::connect(remove, &QPushButton::clicked, remove, [this] { remove_blacklist_item(); });
     control_cells->addWidget(remove);
     add_with_margins(stack, controls, kControlRowMargin);
+
+    // The allowlist, read once at start like the blacklist.
+    auto* caption = new QLabel(to_qstring(kAllowlistCaption));
+    caption->setObjectName(QStringLiteral("allowlist_caption"));
+    add_with_margins(stack, caption, kControlRowMargin);
+    allowlist_ = std::make_unique<window_support::AllowlistList>(
+        *page, scanner::AllowlistEditor(options_.paths.allowlist_file),
+        window_support::AllowlistListOptions{.present_message = options_.present_message,
+                                             .ask_entry = options_.ask_allowlist_entry});
+    add_with_margins(stack, &allowlist_->widget(), kListRowMargin, 1);
 }
 
 void TavrionEnterprisePanel::_load_settings_data() {
@@ -478,11 +491,14 @@ void TavrionEnterprisePanel::save_all_settings() {
     const KeyApplyOutcome keys_outcome = apply_api_keys(keys, key_store_, settings_db_.content());
     const storage::DocumentUpdate settings = settings_db_.save();
     const storage::DocumentUpdate blacklist = blacklist_->apply();
+    const storage::DocumentUpdate allowlist = allowlist_->editor().rewrite();
     refresh_list();
+    allowlist_->refresh();
 
     report_kept_copy(settings_db_.file_path(), settings);
     report_kept_copy(blacklist_->file(), blacklist);
-    if (settings.written && blacklist.written && keys_outcome.all_saved) {
+    report_kept_copy(allowlist_->editor().file(), allowlist);
+    if (settings.written && blacklist.written && allowlist.written && keys_outcome.all_saved) {
         options_.present_message(&root_, {window_support::MessageKind::information,
                                           to_qstring(kDeployTitle), to_qstring(kDeployText)});
     } else {
@@ -490,6 +506,8 @@ void TavrionEnterprisePanel::save_all_settings() {
             to_qstring(kNotAllSavedText),
             document_line(settings, settings_db_.file_path(), kSettingsSaved, kSettingsNotSaved),
             document_line(blacklist, blacklist_->file(), kBlacklistSaved, kBlacklistNotSaved),
+            document_line(allowlist, allowlist_->editor().file(), kAllowlistSaved,
+                          kAllowlistNotSaved),
             keys_line(keys_outcome)};
         options_.present_message(&root_,
                                  {window_support::MessageKind::error, to_qstring(kNotAllSavedTitle),

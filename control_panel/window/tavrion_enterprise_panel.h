@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include "control_panel/panel_pages.h"
 #include "storage/credential_store.h"
 #include "storage/data_folder.h"
+#include "window_support/allowlist_list.h"
 #include "window_support/message_presenter.h"
 
 // The control panel's window: its options and the window itself, a shell
@@ -39,6 +41,8 @@ struct PanelOptions {
     std::optional<KeyStoreAccess> key_store;
     // Message boxes owned by the window.
     window_support::MessagePresenter present_message = window_support::show_modal_message;
+    // The allowlist dialog of the blacklist page's allowlist.
+    window_support::AllowlistAsker ask_allowlist_entry = window_support::ask_allowlist_entry;
 };
 
 // Options for the real program on the given data folder.
@@ -112,6 +116,8 @@ class TavrionEnterprisePanel {
     EnterpriseJSONParser settings_db_;
     EnterpriseJSONParser blacklist_db_;
     std::optional<PanelBlacklist> blacklist_;
+    // Beside the blacklist on its page.
+    std::unique_ptr<window_support::AllowlistList> allowlist_;
     std::vector<Input> inputs_;
     QListWidget* blacklist_listbox_ = nullptr;
     QLineEdit* blacklist_entry_ = nullptr;

@@ -12,9 +12,11 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "manager/blacklist_entry_text.h"
+#include "storage/data_folder.h"
 #include "window_support/document_messages.h"
 #include "window_support/qt_text.h"
 #include "window_support/window_startup.h"
@@ -76,7 +78,8 @@ QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
 }  // namespace
 
 BlacklistManagerWindow::BlacklistManagerWindow(const std::filesystem::path& db_file,
-                                               window_support::MessagePresenter present_message)
+                                               window_support::MessagePresenter present_message,
+                                               window_support::AllowlistAsker ask_allowlist_entry)
     : editor_(db_file), present_message_(std::move(present_message)) {
     window_support::set_window_icon(window_);
     window_.setWindowTitle(QStringLiteral("Tavrion Administrator - Gestione Database"));
@@ -86,7 +89,14 @@ BlacklistManagerWindow::BlacklistManagerWindow(const std::filesystem::path& db_f
     window_.setPalette(palette);
     window_.setAutoFillBackground(true);
 
-    auto* layout = new QVBoxLayout(&window_);
+    auto* outer = new QVBoxLayout(&window_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new QTabWidget(&window_);
+    tabs->setObjectName(QStringLiteral("manager_tabs"));
+    outer->addWidget(tabs);
+
+    auto* blacklist_page = new QWidget(tabs);
+    auto* layout = new QVBoxLayout(blacklist_page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     build_heading(*layout);
@@ -95,6 +105,13 @@ BlacklistManagerWindow::BlacklistManagerWindow(const std::filesystem::path& db_f
     refresh_list();
     build_entry_area(*layout);
     build_button_row(*layout);
+    tabs->addTab(blacklist_page, QStringLiteral("Blacklist"));
+
+    allowlist_ = std::make_unique<window_support::AllowlistList>(
+        *tabs, scanner::AllowlistEditor(db_file.parent_path() / storage::kAllowlistFileName),
+        window_support::AllowlistListOptions{.present_message = present_message_,
+                                             .ask_entry = std::move(ask_allowlist_entry)});
+    tabs->addTab(&allowlist_->widget(), QStringLiteral("Allowlist"));
 }
 
 void BlacklistManagerWindow::build_heading(QVBoxLayout& layout) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include <QWidget>
 
 #include "manager/blacklist_editor.h"
+#include "window_support/allowlist_list.h"
 #include "window_support/message_presenter.h"
 
 class QLineEdit;
@@ -13,14 +15,17 @@ class QVBoxLayout;
 
 namespace tavrion::manager {
 
-// The window of `tavrion_manager`: the blacklist as a list, an entry field
-// and the add and remove buttons. The document work is BlacklistEditor's;
-// this class only wires it to the widgets.
+// The window of `tavrion_manager`: a tab with the blacklist as a list, an
+// entry field and the add and remove buttons, and a tab with the allowlist
+// beside it (its document in the same folder). The document work is
+// BlacklistEditor's and AllowlistEditor's; this class only wires them to the
+// widgets.
 class BlacklistManagerWindow {
   public:
     explicit BlacklistManagerWindow(
         const std::filesystem::path& db_file,
-        window_support::MessagePresenter present_message = window_support::show_modal_message);
+        window_support::MessagePresenter present_message = window_support::show_modal_message,
+        window_support::AllowlistAsker ask_allowlist_entry = window_support::ask_allowlist_entry);
     BlacklistManagerWindow(const BlacklistManagerWindow&) = delete;
     BlacklistManagerWindow& operator=(const BlacklistManagerWindow&) = delete;
 
@@ -46,6 +51,7 @@ class BlacklistManagerWindow {
     QWidget window_;
     QListWidget* list_ = nullptr;
     QLineEdit* entry_ = nullptr;
+    std::unique_ptr<window_support::AllowlistList> allowlist_;
 };
 
 }  // namespace tavrion::manager
