@@ -211,6 +211,7 @@ TEST(DocumentFault, AFailedWriteIsShownWithItsReasonAndNeverAsSuccess) {
         std::errc reason;
         bool settings_saved;
         bool blacklist_saved;
+        bool allowlist_saved;
     };
     const std::vector<Case> cases{
         {"a folder in the settings' place",
@@ -218,19 +219,24 @@ TEST(DocumentFault, AFailedWriteIsShownWithItsReasonAndNeverAsSuccess) {
              std::filesystem::remove(paths.settings_file);
              std::filesystem::create_directory(paths.settings_file);
          },
-         std::errc::is_a_directory, false, true},
+         std::errc::is_a_directory, false, true, true},
         {"a folder in the blacklist's place",
          [](const storage::DataPaths& paths) {
              std::filesystem::remove(paths.blacklist_file);
              std::filesystem::create_directory(paths.blacklist_file);
          },
-         std::errc::is_a_directory, true, false},
+         std::errc::is_a_directory, true, false, true},
+        {"a folder in the allowlist's place",
+         [](const storage::DataPaths& paths) {
+             std::filesystem::create_directory(paths.allowlist_file);
+         },
+         std::errc::is_a_directory, true, true, false},
         {"a file in the data folder's place",
          [](const storage::DataPaths& paths) {
              std::filesystem::remove_all(paths.folder);
              write_bytes(paths.folder, "not a folder");
          },
-         std::errc::not_a_directory, false, false},
+         std::errc::not_a_directory, false, false, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -264,6 +270,8 @@ TEST(DocumentFault, AFailedWriteIsShownWithItsReasonAndNeverAsSuccess) {
                   row.settings_saved)
             << closing.text;
         EXPECT_EQ(closing.text.find("Blacklist salvata") != std::string::npos, row.blacklist_saved)
+            << closing.text;
+        EXPECT_EQ(closing.text.find("Allowlist salvata") != std::string::npos, row.allowlist_saved)
             << closing.text;
         EXPECT_NE(closing.text.find("Chiavi API salvate"), std::string::npos);
     }
