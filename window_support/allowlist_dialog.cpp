@@ -46,6 +46,12 @@ const std::array<DurationChoice, 4> kDurations{{
     {"30 giorni", std::chrono::days{30}},
     {"sempre", std::nullopt},
 }};
+// Tick boxes that show on the scanner's dark theme and the manager's light
+// one alike.
+const QString kTickBoxStyle = QStringLiteral(
+    "QListWidget::indicator { width: 11px; height: 11px; border: 1px solid #94a3b8; }"
+    "QListWidget::indicator:checked { background: #89B4FA; }");
+
 // A correction meant for good is rare; a month is the usual guess.
 constexpr int kDefaultDuration = 2;
 
@@ -97,6 +103,7 @@ void AllowlistDialog::build(const AllowlistDialogSetup& setup) {
 
     findings_ = new QListWidget;
     findings_->setObjectName(QStringLiteral("allowlist_findings"));
+    findings_->setStyleSheet(kTickBoxStyle);
     auto* whole_site = new QListWidgetItem(kWholeSite, findings_);
     whole_site->setCheckState(setup.ticked.empty() ? Qt::Checked : Qt::Unchecked);
     for (const std::string& name : setup.findings) {
