@@ -27,7 +27,7 @@ struct ScanSink {
     std::function<void(const std::string& address)> connected_to;
     // Right before finish_scan, when a whole-site allowlist entry covers the
     // scanned site; may be left empty.
-    std::function<void(const SiteAllowance& allowance)> site_allowlisted;
+    std::function<void(const SiteAllowance& allowance)> site_allowlisted{};
 };
 
 // The one-line log operation handed to the deep checks and the feed sync.

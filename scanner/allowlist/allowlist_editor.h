@@ -19,10 +19,10 @@ namespace tavrion::scanner {
 // An entry as the user asked for it, before it is checked.
 struct AllowlistRequest {
     AllowlistKind kind = AllowlistKind::host;
-    std::string match;                          // as typed or proposed
-    std::vector<std::string> findings;          // empty: the whole site
-    std::optional<std::chrono::days> duration;  // nothing: for ever
-    std::string note;
+    std::string match;                            // as typed or proposed
+    std::vector<std::string> findings{};          // empty: the whole site
+    std::optional<std::chrono::days> duration{};  // nothing: for ever
+    std::string note{};
 };
 
 struct NewAllowlistEntry {

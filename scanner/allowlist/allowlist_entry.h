@@ -30,10 +30,10 @@ using UtcTime = std::chrono::sys_seconds;
 struct AllowlistEntry {
     std::string match;
     AllowlistKind kind = AllowlistKind::host;
-    std::vector<std::string> findings;  // empty: the whole site
-    std::optional<UtcTime> expires;
-    std::string note;
-    std::optional<UtcTime> added;
+    std::vector<std::string> findings{};  // empty: the whole site
+    std::optional<UtcTime> expires{};
+    std::string note{};
+    std::optional<UtcTime> added{};
 
     bool whole_site() const { return findings.empty(); }
     bool expired_at(UtcTime now) const { return expires && *expires <= now; }

@@ -117,6 +117,21 @@ class ScanPipeline : public ::testing::Test {
 
     void scan(const std::string& url) { run_heuristics(url, environment_, recorder_.sink()); }
 
+    // site.localhost plays a public site (its name does not resolve outside
+    // libcurl, so the address rule of the look-up stays silent) whose every
+    // answer redirects to `target`, with the internal network beside the
+    // loopback Internet. Gives the site's address.
+    std::string serve_redirect_to(const std::string& target) {
+        TestHttpServer& site = *(server_ = std::make_unique<TestHttpServer>());
+        site.routes().Get(".*", [target](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(target);
+        });
+        site.start();
+        environment_.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+        environment_.deep.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+        return site.url("/", "site.localhost");
+    }
+
     // The evidence of the scan's first Finding named `name`.
     std::vector<std::string> evidence_of(std::string_view name) const {
         const auto found = std::ranges::find(recorder_.findings, name, &Finding::name);
@@ -348,15 +363,7 @@ TEST_F(ScanPipeline, ARedirectFromOutsideIntoTheInternalNetworkIsStoppedAndRecor
     });
     service.start(net::testing::internal_service_address);
     const std::string admin = service.url("/admin/delete?all=1");
-    TestHttpServer& site = *(server_ = std::make_unique<TestHttpServer>());
-    site.routes().Get(".*", [admin](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect(admin);
-    });
-    site.start();
-    environment_.http.is_internal = net::testing::is_internal_beside_loopback_internet;
-    environment_.deep.http.is_internal = net::testing::is_internal_beside_loopback_internet;
-
-    const std::string url = site.url("/", "site.localhost");
+    const std::string url = serve_redirect_to(admin);
     scan(url);
     const auto logs = recorder_.logs;
     EXPECT_THAT(logs, Contains("[OK] " + url + " è raggiungibile (Codice 302).\n"));
@@ -880,18 +887,11 @@ TEST_F(OnlineReputationScan, AnAllowlistEntryNeverSilencesAReputationService) {
 TEST_F(ScanPipeline, AnAllowlistEntryNeverSilencesARefusedInternalRedirect) {
     TestHttpServer service;
     service.start(net::testing::internal_service_address);
-    const std::string admin = service.url("/admin");
-    TestHttpServer& site = *(server_ = std::make_unique<TestHttpServer>());
-    site.routes().Get(".*", [admin](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect(admin);
-    });
-    site.start();
-    environment_.http.is_internal = net::testing::is_internal_beside_loopback_internet;
-    environment_.deep.http.is_internal = net::testing::is_internal_beside_loopback_internet;
+    const std::string url = serve_redirect_to(service.url("/admin"));
     configuration_.replace(Json::object(), Json::array(),
                            Json::parse(R"([{"match": "site.localhost", "kind": "host"}])"));
 
-    scan(site.url("/", "site.localhost"));
+    scan(url);
     const auto refused =
         std::ranges::find(recorder_.findings, kFindingPrivateAddress, &Finding::name);
     ASSERT_NE(refused, recorder_.findings.end());

@@ -2,15 +2,15 @@
 // rounds: every addition is in the document afterwards. Without the lock,
 // 19 of 30 confirmed additions were lost to a write at the same moment.
 #include <algorithm>
-#include <array>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "storage/blacklist_document.h"
 #include "storage/list_writer.h"
 #include "storage/testing/large_blacklist.h"
+#include "storage/testing/programs_at_once.h"
 #include "storage/testing/temporary_folder.h"
 
 namespace tavrion::storage {
@@ -21,8 +21,6 @@ constexpr int kWriters = 2;
 constexpr int kAdditionsPerWriter = 3;
 // About 2 MB of document.
 constexpr std::size_t kEntriesAtStart = 70'000;
-// A child whose parent failed to start it still ends.
-constexpr unsigned kChildLifetimeSeconds = 120;
 
 // A folder in memory when the system has one: the test is about the lock,
 // not about the disk's flush.
@@ -38,50 +36,28 @@ std::string addition(int round, int writer, int number) {
            std::to_string(number) + ".example";
 }
 
-// Reads the list as a program does at start, waits for `go`, then adds its
-// entries one by one; never returns.
-[[noreturn]] void add_entries(const std::filesystem::path& path, int go, int round, int writer) {
-    alarm(kChildLifetimeSeconds);
-    ListWriter program(path, kBlacklistDocument, load_blacklist(path));
-    char start = 0;
-    if (read(go, &start, 1) != 1) {
-        _exit(2);
-    }
-    for (int number = 0; number < kAdditionsPerWriter; ++number) {
-        if (!program.append(addition(round, writer, number)).written) {
-            _exit(1);
-        }
-    }
-    _exit(0);
-}
-
 TEST(ConcurrentWriters, TwoProgramsAddingAtTheSameMomentLoseNothing) {
     testing::TemporaryFolder folder(folder_base());
     const auto path = folder / "custom_blacklist.json";
     testing::write_bytes(path, testing::large_blacklist_text(kEntriesAtStart));
 
     for (int round = 0; round < kRounds; ++round) {
-        int go[2];
-        ASSERT_EQ(pipe(go), 0);
-        std::array<pid_t, kWriters> children{};
-        for (int writer = 0; writer < kWriters; ++writer) {
-            children[static_cast<std::size_t>(writer)] = fork();
-            ASSERT_GE(children[static_cast<std::size_t>(writer)], 0);
-            if (children[static_cast<std::size_t>(writer)] == 0) {
-                close(go[1]);
-                add_entries(path, go[0], round, writer);
-            }
-        }
-        close(go[0]);
-        // One byte each releases both writers at once.
-        const std::array<char, kWriters> start{};
-        ASSERT_EQ(write(go[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
-        close(go[1]);
-        for (const pid_t child : children) {
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-        }
+        // Each reads the list as a program does at start, then adds its
+        // entries one by one.
+        const bool all_written =
+            testing::run_programs_at_once(kWriters, [&path, round](int writer) {
+                auto program =
+                    std::make_shared<ListWriter>(path, kBlacklistDocument, load_blacklist(path));
+                return std::function<int()>([program, round, writer] {
+                    for (int number = 0; number < kAdditionsPerWriter; ++number) {
+                        if (!program->append(addition(round, writer, number)).written) {
+                            return 1;
+                        }
+                    }
+                    return 0;
+                });
+            });
+        ASSERT_TRUE(all_written) << "round " << round;
     }
 
     const Json entries = load_blacklist(path);

@@ -10,6 +10,7 @@
 
 #include "scanner/allowlist/allowlist_editor.h"
 #include "storage/list_document.h"
+#include "storage/testing/programs_at_once.h"
 #include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner {
@@ -18,58 +19,36 @@ namespace {
 constexpr int kRounds = 8;
 constexpr int kPrograms = 2;
 constexpr int kEntriesPerProgram = 4;
-// A child whose parent failed to release it still ends.
-constexpr unsigned kChildLifetimeSeconds = 120;
 
 std::string host_of(int round, int program, int number) {
     return "r" + std::to_string(round) + "-p" + std::to_string(program) + "-" +
            std::to_string(number) + ".example";
 }
 
-// Opens the editor as a window does at start, waits for `go`, then adds its
-// entries one by one; never returns.
-[[noreturn]] void add_entries(const std::filesystem::path& file, int go, int round, int program) {
-    alarm(kChildLifetimeSeconds);
-    AllowlistEditor editor(file);
-    char start = 0;
-    if (read(go, &start, 1) != 1) {
-        _exit(2);
-    }
-    for (int number = 0; number < kEntriesPerProgram; ++number) {
-        const NewAllowlistEntry made = new_allowlist_entry(
-            {.kind = AllowlistKind::host, .match = host_of(round, program, number)}, utc_now());
-        const AllowlistEditor::Addition addition = editor.add(*made.entry, utc_now());
-        if (!addition.refused.empty() || !addition.update.written) {
-            _exit(1);
-        }
-    }
-    _exit(0);
-}
-
 TEST(AllowlistEditors, TwoProgramsAddingAtTheSameMomentLoseNothing) {
     storage::testing::TemporaryFolder folder;
     const auto file = folder / "custom_allowlist.json";
     for (int round = 0; round < kRounds; ++round) {
-        int go[2];
-        ASSERT_EQ(pipe(go), 0);
-        std::array<pid_t, kPrograms> children{};
-        for (int program = 0; program < kPrograms; ++program) {
-            children[static_cast<std::size_t>(program)] = fork();
-            ASSERT_GE(children[static_cast<std::size_t>(program)], 0);
-            if (children[static_cast<std::size_t>(program)] == 0) {
-                close(go[1]);
-                add_entries(file, go[0], round, program);
-            }
-        }
-        close(go[0]);
-        const std::array<char, kPrograms> start{};
-        ASSERT_EQ(write(go[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
-        close(go[1]);
-        for (const pid_t child : children) {
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-        }
+        // Each opens the editor as a window does at start, then adds its
+        // entries one by one.
+        const bool all_added =
+            storage::testing::run_programs_at_once(kPrograms, [&file, round](int program) {
+                auto editor = std::make_shared<AllowlistEditor>(file);
+                return std::function<int()>([editor, round, program] {
+                    for (int number = 0; number < kEntriesPerProgram; ++number) {
+                        const NewAllowlistEntry made = new_allowlist_entry(
+                            {.kind = AllowlistKind::host, .match = host_of(round, program, number)},
+                            utc_now());
+                        const AllowlistEditor::Addition addition =
+                            editor->add(*made.entry, utc_now());
+                        if (!addition.refused.empty() || !addition.update.written) {
+                            return 1;
+                        }
+                    }
+                    return 0;
+                });
+            });
+        ASSERT_TRUE(all_added) << "round " << round;
     }
     const storage::Json entries =
         storage::read_list_document(file, storage::kAllowlistDocument).value();

@@ -216,6 +216,15 @@ class TavrionScan : public ::testing::Test {
         write_bytes(data_folder() / "custom_blacklist.json", text);
     }
 
+    // The cached copy of the malware-URL feed, as fresh as can be, lists `url`.
+    void list_in_malware_feed_copy(const std::string& url) const {
+        const FeedCache cache(feed_cache_folder_in(data_folder()));
+        ASSERT_EQ(
+            cache.write("urlhaus_malware_urls",
+                        {FeedTable{}.malware_urls.location, {}, FeedClock::now(), url + "\n"}),
+            "");
+    }
+
     // Runs the program with APPDATA at the temporary folder and no session
     // bus, so that the credential store answers at once that it cannot be
     // reached.
@@ -439,10 +448,7 @@ TEST_F(TavrionScan, UsageErrorsAndHelp) {
 // no server: the built-in feed addresses are never contacted.
 TEST_F(TavrionScan, OfflineScansAgainstTheCachedCopiesOnly) {
     const std::string url = server_.url("/");
-    const FeedCache cache(feed_cache_folder_in(data_folder()));
-    ASSERT_EQ(cache.write("urlhaus_malware_urls",
-                          {FeedTable{}.malware_urls.location, {}, FeedClock::now(), url + "\n"}),
-              "");
+    list_in_malware_feed_copy(url);
     const ProgramRun result = run({"--json", "--offline", url});
     EXPECT_EQ(result.status, 1) << result.err;
     const auto err = lines_of(result.err);
