@@ -124,10 +124,11 @@ void AllowlistMatcher::add_domain_matches(std::string_view host, Positions& foun
     }
     for (std::string_view name = host;;) {
         add_text_matches(domains_, name, found);
-        if (name.size() <= registrable.size()) {
+        const std::size_t dot = name.find('.');
+        if (name.size() <= registrable.size() || dot == std::string_view::npos) {
             return;
         }
-        name.remove_prefix(name.find('.') + 1);
+        name.remove_prefix(dot + 1);
     }
 }
 

@@ -1,5 +1,4 @@
 #include "storage/list_writer.h"
-#include "storage/blacklist_document.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "storage/blacklist_document.h"
 #include "storage/document_lock.h"
 #include "storage/testing/temporary_folder.h"
 
@@ -50,8 +50,8 @@ TEST_F(ListWriterTest, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
     };
     const std::vector<Case> cases{
         {"append", R"(["first.com", {"pattern": "^evil"}])",
-         R"(["first.com", {"pattern": "^evil"}, "other.com"])", &ListWriter::append,
-         "mine.com", R"(["first.com", {"pattern": "^evil"}, "other.com", "mine.com"])"},
+         R"(["first.com", {"pattern": "^evil"}, "other.com"])", &ListWriter::append, "mine.com",
+         R"(["first.com", {"pattern": "^evil"}, "other.com", "mine.com"])"},
         {"remove", R"(["a.com", "b.com"])", R"(["a.com", "b.com", "other.com"])",
          &ListWriter::remove_first_equal, "a.com", R"(["b.com", "other.com"])"},
     };
