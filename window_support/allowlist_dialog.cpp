@@ -68,6 +68,7 @@ QString scope_caption(AllowlistKind kind) {
 
 std::vector<AllowlistScope> every_scope() {
     std::vector<AllowlistScope> scopes;
+    scopes.reserve(kScopeCaptions.size());
     for (const ScopeCaption& scope : kScopeCaptions) {
         scopes.push_back({scope.kind, {}});
     }

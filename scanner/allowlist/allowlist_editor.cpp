@@ -53,6 +53,7 @@ NewAllowlistEntry new_allowlist_entry(const AllowlistRequest& request, UtcTime n
 
 std::vector<std::string> allowable_finding_names() {
     std::vector<std::string> names;
+    names.reserve(kAllowableFindings.size());
     for (const std::string_view name : kAllowableFindings) {
         names.emplace_back(name);
     }
@@ -62,7 +63,7 @@ std::vector<std::string> allowable_finding_names() {
 AllowlistEditor::AllowlistEditor(std::filesystem::path file, storage::Json entries)
     : writer_(std::move(file), storage::kAllowlistDocument, std::move(entries)) {}
 
-AllowlistEditor::AllowlistEditor(std::filesystem::path file)
+AllowlistEditor::AllowlistEditor(const std::filesystem::path& file)
     : AllowlistEditor(file, storage::read_list_document(file, storage::kAllowlistDocument)
                                 .value_or(storage::Json::array())) {}
 

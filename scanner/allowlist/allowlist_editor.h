@@ -43,7 +43,7 @@ class AllowlistEditor {
     // `entries` as read at start; anything but an array counts as empty.
     AllowlistEditor(std::filesystem::path file, storage::Json entries);
     // Reads the document once, as every program of the suite reads it.
-    explicit AllowlistEditor(std::filesystem::path file);
+    explicit AllowlistEditor(const std::filesystem::path& file);
 
     const storage::Json& entries() const { return writer_.entries(); }
     const std::filesystem::path& file() const { return writer_.file(); }
