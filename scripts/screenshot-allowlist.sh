@@ -2,8 +2,9 @@
 # Takes docs/screenshots/allowlist-dialog.png: the scanner window after a
 # scan of a small web page served on 127.0.0.1, with the allowlist dialog
 # that its button "Considera attendibile…" opens, on a virtual display.
-# Nothing leaves this machine: the feed sync stays off, the scan's probes all
-# go to the local server, and the data folder and keyring are temporary.
+# Nothing leaves this machine: the program runs in a network namespace with
+# loopback only, its feed sync stays off, and the data folder and keyring are
+# temporary.
 #
 # TAVRION_BUILD_DIR picks another build folder (default: build/default).
 set -euo pipefail
@@ -11,6 +12,8 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 
 scripts/install-dependencies.sh
+. scripts/screenshot-support.sh
+isolate_from_network
 
 build_dir=$(realpath -m "${TAVRION_BUILD_DIR:-build/default}")
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -18,9 +21,7 @@ cmake --build "$build_dir" --target allowlist_screenshot
 
 work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-chmod 700 "$work"
-mkdir -p "$work/site" "$work/appdata" "$work/runtime" docs/screenshots
-chmod 700 "$work/runtime"
+mkdir -p "$work/site" "$work/appdata" docs/screenshots
 
 cat >"$work/site/index.html" <<'HTML'
 <!DOCTYPE html>
@@ -34,20 +35,23 @@ cat >"$work/site/index.html" <<'HTML'
 HTML
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 1 50); do
-  if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
-    break
-  fi
-  sleep 0.2
-done
 
-APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-  scripts/with-secret-service.sh \
+# Inside the namespace: loopback up, the site, then the picture.
+cat >"$work/inside.sh" <<'SH'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1 port=$2 program=$3 picture=$4 repo=$5
+. "$repo/scripts/screenshot-support.sh"
+ip link set lo up
+serve_folder "$work/site" "$port"
+trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+APPDATA="$work/appdata" QT_QPA_PLATFORM=xcb "$repo/scripts/with-secret-service.sh" \
   xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
-  "$build_dir/bin/allowlist_screenshot" "http://127.0.0.1:$port/" \
-  "$repo/docs/screenshots/allowlist-dialog.png"
+  "$program" "http://127.0.0.1:$port/" "$picture"
+SH
+chmod +x "$work/inside.sh"
+
+"${isolated[@]}" "$work/inside.sh" "$work" "$port" "$build_dir/bin/allowlist_screenshot" \
+  "$repo/docs/screenshots/allowlist-dialog.png" "$repo"
 
 echo "Saved docs/screenshots/allowlist-dialog.png"
