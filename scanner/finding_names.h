@@ -82,16 +82,17 @@ inline constexpr std::string_view kUrlhausFinding = "URLhaus: Distribuzione Malw
 // here for a host that resolves into the internal network (an intranet);
 // when a redirect was refused into it, the pipeline marks it as threat
 // intelligence, which no entry silences.
-inline constexpr std::array<std::string_view, 28> kAllowableFindings{
-    kFindingInsecureProtocol,  kFindingShortener,         kFindingLongUrl,
-    kFindingSuspiciousPath,    kFindingPiracyInUrl,       kFindingDga,
-    kFindingRiskyTld,          kFindingTyposquatting,     kFindingMalwareFile,
-    kFindingEncryptedArchive,  kFindingNoSecurityHeaders, kFindingVulnerableBanner,
-    kFindingNoLegalCompliance, kFindingPhishingPattern,   kFindingCryptoOnlyPayments,
-    kFindingHiddenFrame,       kFindingObfuscatedScript,  kFindingBrowserMiner,
-    kFindingNoClickEvasion,    kFindingPiracyKeywords,    kFindingExtremeWaf,
-    kFindingPiracyBehindWaf,   kFindingZeroTrust,         kFindingMissingDns,
-    kFindingPrivateAddress,    kFindingExposedAdminPorts, kFindingCrossOriginRedirect,
-    kFindingNewbornCertificate};
+inline constexpr std::array<std::string_view, 32> kAllowableFindings{
+    kFindingInsecureProtocol,   kFindingShortener,         kFindingLongUrl,
+    kFindingSuspiciousPath,     kFindingPiracyInUrl,       kFindingDga,
+    kFindingRiskyTld,           kFindingTyposquatting,     kFindingMalwareFile,
+    kFindingEncryptedArchive,   kFindingNoSecurityHeaders, kFindingVulnerableBanner,
+    kFindingNoLegalCompliance,  kFindingPhishingPattern,   kFindingCryptoOnlyPayments,
+    kFindingHiddenFrame,        kFindingObfuscatedScript,  kFindingBrowserMiner,
+    kFindingNoClickEvasion,     kFindingPiracyKeywords,    kFindingExtremeWaf,
+    kFindingPiracyBehindWaf,    kFindingZeroTrust,         kFindingMissingDns,
+    kFindingPrivateAddress,     kFindingExposedAdminPorts, kFindingCrossOriginRedirect,
+    kFindingNewbornCertificate, kFindingLookalike,         kFindingDeceptiveLink,
+    kFindingCredentialForm,     kFindingBrandMismatch};
 
 }  // namespace tavrion::scanner

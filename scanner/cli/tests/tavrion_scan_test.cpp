@@ -937,10 +937,7 @@ TEST_F(TavrionScanAllowlist, TheBlacklistWinsOverAnyEntry) {
 TEST_F(TavrionScanAllowlist, AFeedListingStillAlarms) {
     write_allowlist(std::string("[") + kIntranetEntry + "]");
     const std::string url = server_.url("/");
-    const FeedCache cache(feed_cache_folder_in(data_folder()));
-    ASSERT_EQ(cache.write("urlhaus_malware_urls",
-                          {FeedTable{}.malware_urls.location, {}, FeedClock::now(), url + "\n"}),
-              "");
+    list_in_malware_feed_copy(url);
     const ProgramRun result = run({"--json", "--offline", url});
     EXPECT_EQ(result.status, 1) << result.err;
     const auto out = lines_of(result.out);
