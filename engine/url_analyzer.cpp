@@ -6,7 +6,6 @@
 
 #include "engine/web_archive.h"
 #include "net/brand_domains.h"
-#include "net/idna.h"
 #include "net/url_parts.h"
 #include "text/unicode_text.h"
 
@@ -76,7 +75,7 @@ FeatureRecord UrlAnalyzer::analyze(std::string_view target) const {
         return error_record();
     }
     const auto& location = parts->network_location.empty() ? parts->path : parts->network_location;
-    const auto domain = net::idna_to_ascii(location);
+    const auto domain = net::converted_ascii_host(location);
     if (!domain) {
         return error_record();
     }

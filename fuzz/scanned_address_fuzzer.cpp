@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the host is the ASCII form when there is one, else as written");
     if (ascii) {
         fuzz::require(fuzz::is_ascii(*ascii), "IDNA gives ASCII");
-        // Nameprep maps a few characters to "." (U+2026 gives "..."), which
-        // IDNA 2003 without its STD3 rules lets through; every other output
-        // converts to itself.
+        // An output with other labels than the input's is another host;
+        // every other output converts to itself.
         if (std::ranges::count(*ascii, '.') == label_separators(written.host)) {
             fuzz::require(net::idna_to_ascii(*ascii) == ascii,
                           "IDNA leaves its own output unchanged");

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <idn-free.h>
-#include <idna.h>
-#include <punycode.h>
-#include <stringprep.h>
+#include <idn2.h>
 #include <vector>
 
 #include "text/unicode_text.h"
@@ -14,8 +10,8 @@
 namespace tavrion::net {
 namespace {
 
-// "." and the three full stops that RFC 3490 counts as label separators:
-// ideographic (U+3002), full-width (U+FF0E) and half-width ideographic (U+FF61).
+// "." and the three full stops that UTS #46 maps to it: ideographic (U+3002),
+// full-width (U+FF0E) and half-width ideographic (U+FF61).
 constexpr std::array<std::string_view, 4> label_separators = {".", "\xE3\x80\x82", "\xEF\xBC\x8E",
                                                               "\xEF\xBD\xA1"};
 constexpr std::size_t max_label_length = 63;
@@ -56,50 +52,44 @@ bool is_ascii(std::string_view label) {
 }
 
 // ToASCII of one label: ASCII labels as they are, letter case included;
-// others through nameprep and Punycode.
+// others through the UTS #46 mapping, the IDNA 2008 rules and Punycode.
+// Non-transitional, so that ß, ς and the joiners are kept as browsers keep
+// them instead of being mapped to "ss", "σ" or nothing.
 std::optional<std::string> label_to_ascii(std::string_view label) {
     if (is_ascii(label)) {
         return std::string(label);
     }
-    // libidn reads the label only up to a NUL and would convert what stands
+    // libidn2 reads the label only up to a NUL and would convert what stands
     // before it.
     if (!text::is_valid_utf8(label) || label.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     char* converted = nullptr;
     const std::string input(label);
-    const int outcome = idna_to_ascii_8z(input.c_str(), &converted, 0);
-    if (outcome != IDNA_SUCCESS) {
+    const int outcome = idn2_to_ascii_8z(input.c_str(), &converted, IDN2_NONTRANSITIONAL);
+    if (outcome != IDN2_OK) {
         return std::nullopt;
     }
     std::string ascii(converted);
-    idn_free(converted);
+    idn2_free(converted);
     return ascii;
 }
 
-// Punycode alone, without the IDNA 2003 round trip: that would refuse every
-// character Unicode 3.2 did not have yet, and those are exactly the ones a
-// reader must see (U+04CF in "аррӏе").
+// Punycode decoded, with none of the checks of a conversion for look-up:
+// those would refuse characters a reader must see all the more (U+04CF in
+// "аррӏе").
 std::string label_to_unicode(std::string_view label) {
-    constexpr std::size_t kMaxCodePoints = 64;
     if (label.size() <= 4 || !(label.starts_with("xn--") || label.starts_with("XN--"))) {
         return std::string(label);
     }
-    const std::string_view encoded = label.substr(4);
-    std::array<punycode_uint, kMaxCodePoints> code_points{};
-    std::size_t length = code_points.size();
-    if (punycode_decode(encoded.size(), encoded.data(), &length, code_points.data(), nullptr) !=
-        PUNYCODE_SUCCESS) {
+    const std::string input(label);
+    char* unicode = nullptr;
+    if (idn2_to_unicode_8z8z(input.c_str(), &unicode, 0) != IDN2_OK) {
         return std::string(label);
     }
-    char* utf8 =
-        stringprep_ucs4_to_utf8(code_points.data(), static_cast<ssize_t>(length), nullptr, nullptr);
-    if (utf8 == nullptr) {
-        return std::string(label);
-    }
-    std::string unicode(utf8);
-    idn_free(utf8);
-    return unicode;
+    std::string decoded(unicode);
+    idn2_free(unicode);
+    return decoded;
 }
 
 }  // namespace

@@ -352,24 +352,27 @@ std::optional<std::string> percent_decoded(std::string_view text) {
     return decoded;
 }
 
-std::string with_ascii_host(std::string_view network_location) {
+std::optional<std::string> converted_ascii_host(std::string_view network_location) {
     const Authority parts = split_authority(network_location);
     const std::optional<std::string> host = idna_to_ascii(parts.host);
     if (!host) {
-        return std::string(network_location);
+        return std::nullopt;
     }
     const auto host_begin = static_cast<std::size_t>(parts.host.data() - network_location.data());
     std::string converted = std::string(network_location.substr(0, host_begin)) + *host +
                             std::string(network_location.substr(host_begin + parts.host.size()));
-    // Nameprep maps a few characters to ":" or "@" (the full-width forms) and
-    // drops others; a conversion that moves the bounds of user part, host or
-    // port is none.
+    // The mapping step could turn a full-width form into ":" or "@"; a
+    // conversion that moves the bounds of user part, host or port is none.
     const Authority again = split_authority(converted);
     if (again.user_information != parts.user_information || again.host != *host ||
         again.port != parts.port) {
-        return std::string(network_location);
+        return std::nullopt;
     }
     return converted;
+}
+
+std::string with_ascii_host(std::string_view network_location) {
+    return converted_ascii_host(network_location).value_or(std::string(network_location));
 }
 
 std::string with_ascii_host_url(std::string_view url) {

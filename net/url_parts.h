@@ -58,9 +58,13 @@ Authority split_authority(std::string_view network_location);
 std::optional<unsigned short> port_number(std::string_view port);
 
 // The network location with its host converted to ASCII by IDNA, user
-// information and port as written; unchanged when the host does not convert.
+// information and port as written; nothing when the host does not convert.
 // Only the host is converted, so that a port or a user part never merges into
 // an ACE label.
+std::optional<std::string> converted_ascii_host(std::string_view network_location);
+
+// converted_ascii_host, or the network location unchanged when its host does
+// not convert.
 std::string with_ascii_host(std::string_view network_location);
 
 // The URL with the host of its network location converted as

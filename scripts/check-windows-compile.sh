@@ -3,7 +3,7 @@
 # compiler, so that a fault only Windows would see shows up here: the Windows
 # platform files instead of the POSIX ones, and every other core file that
 # needs no library Debian lacks for MinGW (libcurl, Qt, qtkeychain, ICU,
-# OpenSSL, libidn, libpsl, gumbo and GMime have no MinGW build in Debian; a file that includes one
+# OpenSSL, libidn2, libpsl, gumbo and GMime have no MinGW build in Debian; a file that includes one
 # of them, directly or through a header, is left out and listed). It checks
 # syntax and types (-fsyntax-only) with the warnings and definitions of the
 # default build, taken from its compile_commands.json, and fails on any error
@@ -21,7 +21,7 @@ build=build/default
 core_folders=(text storage net scanner engine)
 # A missing header of one of these means a library Debian has no MinGW
 # build of.
-unavailable_headers='curl/|^Q|qt6keychain/|unicode/|openssl/|idna\.h|idn-|punycode\.h|stringprep\.h|libpsl\.h|gumbo\.h|gmime/'
+unavailable_headers='curl/|^Q|qt6keychain/|unicode/|openssl/|idn2\.h|libpsl\.h|gumbo\.h|gmime/'
 # Header-only libraries, which serve every target: their include folders are
 # offered alone, without the rest of the host's /usr/include.
 header_only=(nlohmann)

@@ -13,7 +13,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config
   # libraries of the suite
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libsecret-1-0
-  libcurl4-openssl-dev libssl-dev libidn-dev libicu-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libssl-dev libidn2-dev libicu-dev nlohmann-json3-dev
   zlib1g-dev libpsl-dev publicsuffix libgumbo-dev
   libgmime-3.0-dev
   # CPack's Debian generator: dpkg-shlibdeps, and file to find the binaries

@@ -1,10 +1,12 @@
 // The Punycode samples of RFC 3492, section 7.1, through the IDNA wrapper.
-// ToASCII applies nameprep before Punycode; nameprep leaves every sample below
+// ToASCII maps by UTS #46 before Punycode; the mapping leaves every sample below
 // as it is except for lower-casing the ASCII letters of D, J, K, L, M, N and P.
 // Punycode copies ASCII letters as they are and its deltas do not depend on
 // them, so the expected form is "xn--" and the RFC's Punycode in lower case
 // (the RFC writes some letters of sample I in upper case as mixed-case
 // annotation, which ToASCII does not use).
+// Sample A ends in the Arabic question mark U+061F, punctuation that IDNA 2008
+// does not allow in a label: it does not convert.
 // Left out: sample S ("-> $1.00 <-") is ASCII only, which ToASCII never
 // encodes, and its "." separates two labels.
 #include <gtest/gtest.h>
@@ -21,13 +23,13 @@ TEST(IdnaRfc3492Samples, EncodeToTheirPunycodeForms) {
     struct Sample {
         const char* name;
         const char* unicode;
-        const char* ascii;
+        std::optional<std::string> ascii;
     };
     const std::vector<Sample> samples = {
         {"A Arabic (Egyptian)",
          "\u0644\u064A\u0647\u0645\u0627\u0628\u062A\u0643\u0644\u0645\u0648\u0634\u0639\u0631"
          "\u0628\u064A\u061F",
-         "xn--egbpdaj6bu4bxfgehfvwxn"},
+         std::nullopt},
         {"B Chinese (simplified)", "\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587",
          "xn--ihqwcrb4cv8a8dqg056pqjye"},
         {"C Chinese (traditional)", "\u4ED6\u5011\u7232\u4EC0\u9EBD\u4E0D\u8AAA\u4E2D\u6587",
@@ -73,10 +75,12 @@ TEST(IdnaRfc3492Samples, EncodeToTheirPunycodeForms) {
     };
     for (const Sample& sample : samples) {
         SCOPED_TRACE(sample.name);
-        EXPECT_EQ(idna_to_ascii(sample.unicode), std::optional<std::string>(sample.ascii));
-        // The sample as the last label of a host name converts the same way.
-        EXPECT_EQ(idna_to_ascii(std::string("www.") + sample.unicode + ".example"),
-                  std::optional<std::string>(std::string("www.") + sample.ascii + ".example"));
+        EXPECT_EQ(idna_to_ascii(sample.unicode), sample.ascii);
+        // The sample as the middle label of a host name converts the same way.
+        const auto in_host = sample.ascii
+                                 ? std::optional<std::string>("www." + *sample.ascii + ".example")
+                                 : std::nullopt;
+        EXPECT_EQ(idna_to_ascii(std::string("www.") + sample.unicode + ".example"), in_host);
     }
 }
 

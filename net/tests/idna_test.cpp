@@ -14,7 +14,8 @@ TEST(Idna, ConvertsLabelByLabel) {
     };
     const std::vector<Case> cases = {
         {"Bücher.de", "xn--bcher-kva.de"},
-        {"straße.de", "strasse.de"},
+        // ß is kept, as browsers keep it (IDNA 2003 mapped it to "ss").
+        {"straße.de", "xn--strae-oqa.de"},
         {"ÖBB.at", "xn--bb-eka.at"},
         // ASCII labels are left alone, letter case included.
         {"WWW.Example.COM", "WWW.Example.COM"},
@@ -34,11 +35,13 @@ TEST(Idna, ConvertsLabelByLabel) {
         {"bücher\u3002de", "xn--bcher-kva.de"},
         {"example\uFF0Ecom", "example.com"},
         {"example\uFF61com", "example.com"},
-        // User information and a port stay part of their labels.
-        {"user@bücher.de", "xn--user@bcher-feb.de"},
+        // "@" is no host character: in a label that needs converting it fails
+        // the label (IDNA 2003 merged it into an ACE label); ASCII labels keep
+        // it, and a port. with_ascii_host converts only the host of a location.
+        {"user@bücher.de", std::nullopt},
         {"user:pw@example.com:8080", "user:pw@example.com:8080"},
         {"bücher.de:8080", "xn--bcher-kva.de:8080"},
-        // A NUL would cut the label short inside libidn; ASCII labels keep it.
+        // A NUL would cut the label short inside libidn2; ASCII labels keep it.
         {std::string("b\u00fc\0x.de", 8), std::nullopt},
         {std::string("a\0b.de", 6), std::string("a\0b.de", 6)},
         // Bytes that are not UTF-8.
@@ -48,6 +51,34 @@ TEST(Idna, ConvertsLabelByLabel) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.host);
+        EXPECT_EQ(idna_to_ascii(row.host), row.ascii);
+    }
+}
+
+// Where UTS #46 non-transitional processing (what browsers open) and IDNA 2003
+// answer differently: the host judged must be the host the browser opens.
+TEST(Idna, ConvertsAsBrowsersDo) {
+    struct Case {
+        std::string host;
+        std::optional<std::string> ascii;
+        std::string idna_2003;  // what the old conversion gave, for the reader
+    };
+    const std::vector<Case> cases = {
+        {"faß.example", "xn--fa-hia.example", "fass.example"},
+        {"FASS.faß.example", "FASS.xn--fa-hia.example", "FASS.fass.example"},
+        // Final sigma stays final sigma.
+        {"ς.example", "xn--3xa.example", "xn--4xa.example"},
+        {"σ.example", "xn--4xa.example", "xn--4xa.example"},
+        // The joiners are kept where their context allows them (after a
+        // virama) and fail elsewhere; IDNA 2003 dropped them everywhere.
+        {"क्‍ष.example", "xn--11b2ezcw70k.example", "xn--11b2ezc.example"},
+        {"a‍b.example", std::nullopt, "ab.example"},
+        {"a‌b.example", std::nullopt, "ab.example"},
+        // Upper case outside ASCII is mapped to lower case by both.
+        {"ÖBB.at", "xn--bb-eka.at", "xn--bb-eka.at"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.host + " (IDNA 2003: " + row.idna_2003 + ")");
         EXPECT_EQ(idna_to_ascii(row.host), row.ascii);
     }
 }

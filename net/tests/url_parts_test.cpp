@@ -192,7 +192,9 @@ TEST(HostName, AsciiHostKeepsUserPartAndPort) {
     EXPECT_EQ(with_ascii_host("negozio.b\u00fccher:8443"), "negozio.xn--bcher-kva:8443");
     EXPECT_EQ(with_ascii_host("m\u00e4x@b\u00fccher.de"), "m\u00e4x@xn--bcher-kva.de");
     EXPECT_EQ(with_ascii_host("a..b\u00fc"), "a..b\u00fc");  // does not convert
-    // Nameprep turns the full-width colon into ":": no port comes of it.
+    EXPECT_EQ(converted_ascii_host("a..b\u00fc"), std::nullopt);
+    EXPECT_EQ(converted_ascii_host("m\u00e4x@fa\u00df.de:80"), "m\u00e4x@xn--fa-hia.de:80");
+    // The mapping turns the full-width colon into ":": no port comes of it.
     EXPECT_EQ(with_ascii_host("b\u00fccher.de\uFF1A80"), "b\u00fccher.de\uFF1A80");
     EXPECT_EQ(with_ascii_host_url("HTTPS://b\u00fccher.localhost:8443/p?q=\u00fc#f"),
               "HTTPS://xn--bcher-kva.localhost:8443/p?q=\u00fc#f");

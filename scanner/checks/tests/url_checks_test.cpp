@@ -42,6 +42,8 @@ TEST(ScannedAddress, KeepsPortAndUserAndConvertsInternationalNames) {
     EXPECT_EQ(plain.path, "/a/b.exe");
 
     EXPECT_EQ(scanned_address("http://bücher.de/").domain, "xn--bcher-kva.de");
+    // The host judged is the host a browser opens (ß is no "ss").
+    EXPECT_EQ(scanned_address("http://faß.example/").host, "xn--fa-hia.example");
     // A label IDNA cannot convert leaves the domain as it was.
     EXPECT_EQ(scanned_address("http://a..bü/").domain, "a..bü");
 }
