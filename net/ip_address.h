@@ -24,11 +24,13 @@ struct IpAddress {
 // platform (net/platform/), which read it with the system's own parser.
 std::optional<IpAddress> parse_ip_address(const std::string& text);
 
-// True for the addresses of the machine itself and of the networks around
-// it: loopback, "this network" (0.0.0.0/8 and ::, which reach the local host),
-// the private ranges 10.0.0.0/8, 172.16.0.0/12 and 192.168.0.0/16, link-local
-// (169.254.0.0/16, fe80::/10, cloud metadata services among them) and
-// unique-local fc00::/7; an IPv4-mapped IPv6 address counts as its IPv4 one.
+// True for every address that is not globally reachable by the IANA IPv4 and
+// IPv6 special-purpose address registries: loopback, "this network", the
+// private and shared (100.64.0.0/10, where a cloud's metadata service lives)
+// ranges, link-local, unique-local, benchmarking, documentation, reserved
+// and the like. An IPv6 address that carries an IPv4 one (IPv4-mapped,
+// IPv4-compatible, NAT64 64:ff9b::/96, 6to4 2002::/16) counts as that IPv4
+// address, since that is where the connection ends up.
 bool is_internal_address(const IpAddress& address);
 
 // Tells whether an address is internal; HttpClientOptions carries one, the

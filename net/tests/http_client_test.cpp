@@ -369,6 +369,22 @@ TEST_F(InternalRedirectTest, ARedirectFromOutsideIsNotFollowedToAnInternalAddres
     EXPECT_EQ(service_.request_count(), 0u);
 }
 
+// IPv6 forms that carry the internal IPv4 address are that address: none of
+// them is connected to (the mapped form would reach the service itself).
+TEST_F(InternalRedirectTest, AnInternalAddressInsideAnIpv6OneIsRefusedToo) {
+    const std::string port = std::to_string(service_.port());
+    for (const std::string& host :
+         {"[::ffff:127.0.0.2]", "[::127.0.0.2]", "[64:ff9b::7f00:2]", "[2002:7f00:2::1]"}) {
+        const std::string target = "http://" + host + ":" + port + "/admin";
+        SCOPED_TRACE(target);
+        const HttpResult result = guarded_.perform({.url = http_.url("/to?target=") + target});
+        ASSERT_TRUE(result.answered()) << result.error;
+        EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::internal_address);
+        EXPECT_EQ(result.response->refused_location, target);
+    }
+    EXPECT_EQ(service_.request_count(), 0u);
+}
+
 TEST_F(InternalRedirectTest, AConnectionKeptFromAnEarlierHopIsRefusedAsWell) {
     const HttpResult result = guarded_.perform({.url = service_.url("/out-and-back")});
     ASSERT_TRUE(result.answered()) << result.error;
