@@ -191,6 +191,7 @@ class Transfer {
     std::string setup_error_;
 
     ResponseHead head_;        // the response whose headers are coming in
+    long first_status_ = 0;    // of the first status line received
     bool final_head_ = false;  // head_ is the final response and complete
     long redirects_ = 0;
     // The URL of head_'s response as written, and the redirect target that
@@ -245,7 +246,9 @@ HttpResult Transfer::run() {
     }
     const CURLcode code = drive(multi.get());
     curl_multi_remove_handle(multi.get(), easy_.get());
-    return result(code);
+    HttpResult outcome = result(code);
+    outcome.first_status = first_status_;
+    return outcome;
 }
 
 bool Transfer::configure() {
@@ -511,6 +514,9 @@ std::size_t Transfer::take_header_line(std::string_view line) {
             refusal_ = RedirectRefusal::none;
         }
         head_ = parse_status_line(line);
+        if (first_status_ == 0) {
+            first_status_ = head_.status;
+        }
         return line.size();
     }
     if (trim_blanks(line).empty()) {

@@ -101,6 +101,10 @@ struct HttpResponse {
 struct HttpResult {
     std::optional<HttpResponse> response;
     std::string error;  // the client's own words when there is no response
+    // The status of the first response of the chain, 0 when none came: a
+    // server that answered with a redirect whose target failed has still
+    // answered.
+    long first_status = 0;
 
     bool answered() const { return response.has_value(); }
     // A response with a status from 200 to 299 after a chain within the limit.

@@ -172,10 +172,16 @@ class Scan {
                 note_connection(*result.response);
                 return std::move(candidate);
             }
-            if (result.answered()) {
+            // A server that answered is reachable, whatever happens to the
+            // redirects it asks for.
+            if (result.answered() || result.first_status != 0) {
+                const long status =
+                    result.answered() ? result.response->status : result.first_status;
                 sink_.log("[OK] " + candidate + " è raggiungibile (Codice " +
-                          std::to_string(result.response->status) + ").\n");
-                note_connection(*result.response);
+                          std::to_string(status) + ").\n");
+                if (result.answered()) {
+                    note_connection(*result.response);
+                }
                 return std::move(candidate);
             }
             sink_.log("[WARN] Connessione a " + candidate + " fallita: " + result.error + "\n");

@@ -442,6 +442,34 @@ TEST_F(ScanPipeline, BlacklistedDomainStopsTheScan) {
     EXPECT_TRUE(is_blacklist_ending(recorder_.findings));
 }
 
+// A listed site that sends every visitor to a dead target has still answered:
+// the blacklist holds, and the scan never ends "unreachable".
+TEST_F(ScanPipeline, ABlacklistedSiteRedirectingToADeadTargetIsStillBlacklisted) {
+    const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+    TestHttpServer& site = *(server_ = std::make_unique<TestHttpServer>());
+    site.routes().Get("/hop", [&site](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(site.url("/dead"), 301);
+    });
+    site.routes().Get("/dead", [dead](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(dead, 302);
+    });
+    site.start();
+    configure("{}", R"([{"pattern": "^127\\.0\\.0\\.1:"}])");
+    for (const auto& [path, status] : std::vector<std::pair<std::string, int>>{
+             {"/dead", 302},  // straight to the dead target
+             {"/hop", 301},   // one followed hop, then the dead target
+         }) {
+        const std::string url = site.url(path);
+        SCOPED_TRACE(url);
+        RecordingScan recorder;
+        run_heuristics(url, environment_, recorder.sink());
+        EXPECT_THAT(recorder.logs, Contains("[OK] " + url + " è raggiungibile (Codice " +
+                                            std::to_string(status) + ").\n"));
+        EXPECT_EQ(recorder.findings, (Findings{{"Match Blacklist Interna", "-MAX"}}));
+        EXPECT_EQ(recorder.events.back(), "finish 0");
+    }
+}
+
 TEST_F(ScanPipeline, BlacklistIsCaseSensitive) {
     const TestHttpServer& server = serve(kLegalPage);
     configure("{}", R"(["shop.localhost"])");
