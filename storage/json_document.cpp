@@ -1,10 +1,5 @@
 #include "storage/json_document.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "storage/platform.h"
 #include "text/json_text_writer.h"
 #include "text/unicode_text.h"
@@ -21,23 +16,6 @@ constexpr const char* kTooLargeProblem = "supera il limite di %1 MiB";
 constexpr const char* kNotJsonProblem = "non è un documento JSON valido";
 constexpr const char* kNotAnObjectProblem = "non contiene un oggetto JSON";
 constexpr const char* kNotAnArrayProblem = "non contiene un elenco JSON";
-
-struct FileBytes {
-    std::optional<std::string> bytes;
-    std::string error;  // the system's reason when there are none
-};
-
-FileBytes read_whole_file(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return {std::nullopt, std::generic_category().message(errno)};
-    }
-    std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad()) {
-        return {std::nullopt, std::generic_category().message(errno)};
-    }
-    return {std::move(bytes), {}};
-}
 
 // True when arrays and objects nest deeper than `max_depth`, or the text
 // holds more than `max_values` values (counted from the brackets, commas and
@@ -116,31 +94,24 @@ std::optional<Json> parse_document(std::string_view bytes, std::uintmax_t max_by
 }
 
 DocumentRead read_document(const std::filesystem::path& path, const DocumentKind& kind) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        // A dangling link leaves nothing to read either.
-        return {};
+    // Opened without following a link and without waiting, and checked on
+    // the open file: a FIFO, a device or a link swapped in after any look at
+    // the path never blocks the reader nor leads it elsewhere.
+    platform::RegularFileRead file = platform::read_regular_file(path, kind.max_bytes);
+    switch (file.outcome) {
+        case platform::FileReadOutcome::missing:
+            return {};
+        case platform::FileReadOutcome::not_a_file:
+            return unusable(kNotAFileProblem);
+        case platform::FileReadOutcome::too_large:
+            return unusable(with_number(kTooLargeProblem, kind.max_bytes >> 20));
+        case platform::FileReadOutcome::unreadable:
+            return unusable(std::string(kUnreadableProblem) + ": " + file.error);
+        case platform::FileReadOutcome::read:
+            break;
     }
-    if (error) {
-        return unusable(std::string(kUnreadableProblem) + ": " + error.message());
-    }
-    if (status.type() != std::filesystem::file_type::regular) {
-        return unusable(kNotAFileProblem);
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        return unusable(std::string(kUnreadableProblem) + ": " + error.message());
-    }
-    if (size > kind.max_bytes) {
-        return unusable(with_number(kTooLargeProblem, kind.max_bytes >> 20));
-    }
-    FileBytes file = read_whole_file(path);
-    if (!file.bytes) {
-        return unusable(std::string(kUnreadableProblem) + ": " + file.error);
-    }
-    auto value = parse_document(*file.bytes, kind.max_bytes);
-    file.bytes.reset();  // only the value is kept from here on
+    auto value = parse_document(file.bytes, kind.max_bytes);
+    file.bytes = std::string();  // only the value is kept from here on
     if (!value) {
         return unusable(kNotJsonProblem);
     }

@@ -28,6 +28,27 @@ std::string_view line_ending();
 // system's reason is returned; an empty text means success.
 std::string replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
+// What read_regular_file found in a file's place.
+enum class FileReadOutcome {
+    read,
+    missing,     // nothing at the path
+    not_a_file,  // a folder, a symbolic link, a FIFO, a device or a socket
+    too_large,   // more than the bound allows
+    unreadable,  // the system's reason is given
+};
+
+struct RegularFileRead {
+    FileReadOutcome outcome = FileReadOutcome::missing;
+    std::string bytes;  // with FileReadOutcome::read
+    std::string error;  // with FileReadOutcome::unreadable
+};
+
+// The bytes of the regular file at `path`, at most `max_bytes` of them. The
+// file is opened without following a symbolic link in its place and without
+// waiting, so that a FIFO or a device swapped in never blocks the reader;
+// what was opened is then checked on the open file, which is the one read.
+RegularFileRead read_regular_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
+
 // An exclusive lock on one file, shared by every process that locks it; the
 // system releases it when its holder ends, however it ends.
 struct FileLock {

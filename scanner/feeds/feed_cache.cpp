@@ -1,9 +1,7 @@
 #include "scanner/feeds/feed_cache.h"
 
 #include <array>
-#include <fstream>
 #include <openssl/evp.h>
-#include <system_error>
 
 #include "storage/data_folder.h"
 #include "storage/json_document.h"
@@ -52,17 +50,6 @@ std::string sha256_hex(std::string_view bytes) {
         hex += digits[digest[i] & 0x0F];
     }
     return hex;
-}
-
-// The file's `size` bytes, read in one call: a copy is tens of megabytes.
-std::optional<std::string> read_file(const std::filesystem::path& path, std::uintmax_t size) {
-    std::ifstream stream(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
-        stream.peek() != std::char_traits<char>::eof()) {
-        return std::nullopt;  // unreadable, or changed while read
-    }
-    return bytes;
 }
 
 std::size_t line_count(std::string_view text) {
@@ -167,23 +154,22 @@ std::filesystem::path FeedCache::file_of(std::string_view name) const {
 }
 
 CacheRead FeedCache::read(std::string_view name, std::string_view address) const {
-    const std::filesystem::path path = file_of(name);
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        return {};
+    // Opened without following a link and without waiting: a FIFO swapped in
+    // for the copy never blocks the scan.
+    const storage::platform::RegularFileRead file = storage::platform::read_regular_file(
+        file_of(name), kFeedSizeLimit + kFormatLine.size() + kLongestHeader);
+    switch (file.outcome) {
+        case storage::platform::FileReadOutcome::missing:
+            return {};
+        case storage::platform::FileReadOutcome::too_large:
+            return unusable(kTooLarge);
+        case storage::platform::FileReadOutcome::not_a_file:
+        case storage::platform::FileReadOutcome::unreadable:
+            return unusable(kUnreadable);
+        case storage::platform::FileReadOutcome::read:
+            break;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        return unusable(kUnreadable);
-    }
-    if (size > kFeedSizeLimit + kFormatLine.size() + kLongestHeader) {
-        return unusable(kTooLarge);
-    }
-    const std::optional<std::string> bytes = read_file(path, size);
-    if (!bytes) {
-        return unusable(kUnreadable);
-    }
-    return copy_from_bytes(*bytes, address);
+    return copy_from_bytes(file.bytes, address);
 }
 
 std::string FeedCache::write(std::string_view name, const FeedCopy& copy) const {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "storage/platform.h"
+#include "storage/platform/read_to_end.h"
 #include "storage/temporary_file_name.h"
 
 namespace tavrion::storage::platform {
@@ -17,6 +18,15 @@ namespace {
 
 // Room for one user record: name, password field, comment, home and shell.
 constexpr std::size_t kUserRecordRoom = std::size_t{16} * 1024;
+
+// Closes a descriptor when the reader returns, by whichever path.
+struct ClosesOnExit {
+    explicit ClosesOnExit(int open) : fd(open) {}
+    ClosesOnExit(const ClosesOnExit&) = delete;
+    ClosesOnExit& operator=(const ClosesOnExit&) = delete;
+    ~ClosesOnExit() { ::close(fd); }
+    int fd;
+};
 
 }  // namespace
 
@@ -105,6 +115,48 @@ std::string replace_file_atomically(const std::filesystem::path& path, std::stri
         ::close(folder);
     }
     return {};
+}
+
+RegularFileRead read_regular_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            return {};
+        }
+        if (error == ELOOP) {
+            return {FileReadOutcome::not_a_file, {}, {}};  // a symbolic link
+        }
+        return {FileReadOutcome::unreadable, {}, system_reason(error)};
+    }
+    const ClosesOnExit closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return {FileReadOutcome::unreadable, {}, system_reason(errno)};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {FileReadOutcome::not_a_file, {}, {}};
+    }
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    if (size > max_bytes) {
+        return {FileReadOutcome::too_large, {}, {}};
+    }
+    int error = 0;
+    return read_to_end(
+        size, max_bytes,
+        [&](char* buffer, std::size_t room) -> std::optional<std::size_t> {
+            for (;;) {
+                const ssize_t count = ::read(fd, buffer, room);
+                if (count >= 0) {
+                    return static_cast<std::size_t>(count);
+                }
+                if (errno != EINTR) {
+                    error = errno;
+                    return std::nullopt;
+                }
+            }
+        },
+        [&] { return system_reason(error); });
 }
 
 FileLock lock_file(const std::filesystem::path& path) {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -8,6 +10,7 @@
 #include <windows.h>
 
 #include "storage/platform.h"
+#include "storage/platform/read_to_end.h"
 #include "storage/temporary_file_name.h"
 
 namespace tavrion::storage::platform {
@@ -107,6 +110,47 @@ std::string replace_file_atomically(const std::filesystem::path& path, std::stri
         return system_reason(reason);
     }
     return {};
+}
+
+RegularFileRead read_regular_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return {};
+        }
+        return {FileReadOutcome::unreadable, {}, system_reason(error)};
+    }
+    const std::unique_ptr<void, decltype(&CloseHandle)> closer(file, &CloseHandle);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information)) {
+        return {FileReadOutcome::unreadable, {}, system_reason(GetLastError())};
+    }
+    constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (GetFileType(file) != FILE_TYPE_DISK || (information.dwFileAttributes & kNotPlain) != 0) {
+        return {FileReadOutcome::not_a_file, {}, {}};
+    }
+    const std::uintmax_t size =
+        (static_cast<std::uintmax_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    if (size > max_bytes) {
+        return {FileReadOutcome::too_large, {}, {}};
+    }
+    DWORD error = ERROR_SUCCESS;
+    return read_to_end(
+        size, max_bytes,
+        [&](char* buffer, std::size_t room) -> std::optional<std::size_t> {
+            DWORD count = 0;
+            const auto wanted = static_cast<DWORD>(std::min<std::size_t>(room, MAXDWORD));
+            if (!ReadFile(file, buffer, wanted, &count, nullptr)) {
+                error = GetLastError();
+                return std::nullopt;
+            }
+            return count;
+        },
+        [&] { return system_reason(error); });
 }
 
 FileLock lock_file(const std::filesystem::path& path) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "storage/blacklist_document.h"
@@ -74,6 +76,57 @@ TEST(ReadDocument, SaysWhatStandsInTheDocumentsPlace) {
     const DocumentRead folder_read = read_document(folder.path(), kBlacklistDocument);
     EXPECT_EQ(folder_read.state, DocumentState::unusable);
     EXPECT_EQ(folder_read.problem, "non è un file");
+}
+
+// A FIFO swapped in for a document blocked its reader in open() for ever; a
+// link led it to whatever the link names. Neither is a document.
+TEST(ReadDocument, NeverWaitsOnNorFollowsWhatStandsInItsPlace) {
+    testing::TemporaryFolder folder;
+    write_bytes(folder / "real.json", R"(["a.com"])");
+    write_bytes(folder / "taken", "a file where a folder should be");
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path()> make;
+        const char* problem;
+    };
+    const std::vector<Case> cases{
+        {"a FIFO",
+         [&] {
+             const auto path = folder / "fifo.json";
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return path;
+         },
+         "non è un file"},
+        {"a link to a document",
+         [&] {
+             const auto path = folder / "link.json";
+             std::filesystem::create_symlink(folder / "real.json", path);
+             return path;
+         },
+         "non è un file"},
+        {"a link to itself",
+         [&] {
+             const auto path = folder / "loop.json";
+             std::filesystem::create_symlink(path, path);
+             return path;
+         },
+         "non è un file"},
+        {"a link to nothing",
+         [&] {
+             const auto path = folder / "dangling.json";
+             std::filesystem::create_symlink(folder / "nothing.json", path);
+             return path;
+         },
+         "non è un file"},
+        {"a file in place of its folder", [&] { return folder / "taken" / "document.json"; },
+         "non si può leggere: Not a directory"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DocumentRead read = read_document(row.make(), kBlacklistDocument);
+        EXPECT_EQ(read.state, DocumentState::unusable);
+        EXPECT_EQ(read.problem, row.problem);
+    }
 }
 
 // A valid list of 700,000 domains (21.7 MB) was refused by every reader, so

@@ -1,8 +1,15 @@
 #include "scanner/feeds/feed_cache.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "storage/testing/temporary_folder.h"
@@ -58,6 +65,56 @@ TEST(FeedCache, ACopyComesBackAsItWasWritten) {
     EXPECT_EQ(cache.read("missing", kAddress).problem, "");
     EXPECT_EQ(cache.read("phishing_domains", "https://feeds.test/other").problem,
               "copia di un altro indirizzo");
+}
+
+// A FIFO swapped in for a copy between a look at the path and the open
+// blocked the reader in open() for ever. Here another thread keeps swapping a
+// FIFO and a copy in the copy's place while the cache is read; every read must
+// come back, with the copy or with "file illeggibile".
+TEST(FeedCache, AFifoSwappedInNeverBlocksTheReader) {
+    TemporaryFolder folder;
+    const FeedCache cache(folder / "feed_cache");
+    FeedEntries entries;
+    entries.add_view("phish.test");
+    ASSERT_EQ(
+        cache.write("phishing_domains", {kAddress, {}, FeedClock::now(), copy_text_of(entries)}),
+        "");
+    const std::filesystem::path copy = cache.file_of("phishing_domains");
+    const std::filesystem::path saved = folder / "saved.feed";
+    const std::filesystem::path fifo = folder / "swap.fifo";
+    std::filesystem::copy_file(copy, saved);
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::mkfifo(fifo.c_str(), 0600);
+            std::filesystem::rename(fifo, copy);
+            std::filesystem::copy_file(saved, fifo,
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::rename(fifo, copy);
+        }
+    });
+    constexpr int kReads = 2000;
+    auto reads = std::async(std::launch::async, [&] {
+        int fifo_reads = 0;
+        for (int i = 0; i < kReads; ++i) {
+            const CacheRead read = cache.read("phishing_domains", kAddress);
+            EXPECT_TRUE(read.copy || read.problem == "file illeggibile") << read.problem;
+            fifo_reads += read.copy ? 0 : 1;
+        }
+        return fifo_reads;
+    });
+    // A bound against a reader that hangs, not a speed goal.
+    const bool came_back = reads.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    stop = true;
+    swapper.join();
+    if (!came_back) {
+        // The reader is stuck on a FIFO no path names any more; nothing can
+        // release it, and waiting for it would hang the test program.
+        std::fputs("a read of the cache blocked\n", stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    EXPECT_GT(reads.get(), 0) << "the FIFO was never met";
 }
 
 TEST(FeedCache, AHeaderThatDisagreesWithItsEntriesIsDamaged) {

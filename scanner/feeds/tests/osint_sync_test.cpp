@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -628,6 +629,18 @@ TEST_F(FeedCacheSync, DamagedTruncatedForeignOrOversizedCopiesAreFetchedAgain) {
              storage::testing::write_bytes(file, bytes);
          },
          "copia di un altro indirizzo"},
+        {"a FIFO in its place",
+         [](const std::filesystem::path& file) {
+             std::filesystem::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         "file illeggibile"},
+        {"a link to itself in its place",
+         [](const std::filesystem::path& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_symlink(file, file);
+         },
+         "file illeggibile"},
         {"over the size limit",
          [](const std::filesystem::path& file) {
              std::filesystem::resize_file(file, kFeedSizeLimit + (std::size_t{1} << 20));
@@ -711,11 +724,17 @@ TEST_F(FeedCacheSync, ACacheThatCannotBeWrittenNeverStopsTheSync) {
     storage::testing::write_bytes(folder_.path() / "taken", "a file");
     use_cache("taken/feed_cache");
     const std::vector<std::string> lines = sync();
-    ASSERT_THAT(lines, SizeIs(4));
-    EXPECT_EQ(lines[1], kEmptyCacheLine);
-    EXPECT_THAT(lines[2], AllOf(StartsWith("[WARN] Cache dei feed non scrivibile ("),
+    // Each copy is unusable, and says so, like any other unusable copy.
+    ASSERT_THAT(lines, SizeIs(9));
+    for (std::size_t i = 1; i <= 5; ++i) {
+        EXPECT_THAT(lines[i], AllOf(StartsWith("[WARN] Copia in cache del feed "),
+                                    HasSubstr(" ignorata (file illeggibile): il feed viene "
+                                              "scaricato di nuovo.")));
+    }
+    EXPECT_EQ(lines[6], kEmptyCacheLine);
+    EXPECT_THAT(lines[7], AllOf(StartsWith("[WARN] Cache dei feed non scrivibile ("),
                                 HasSubstr("I feed restano in memoria per questa sessione.")));
-    EXPECT_EQ(lines[3], completion(1, 1, 3));
+    EXPECT_EQ(lines[8], completion(1, 1, 3));
     EXPECT_TRUE(db_->is_ready);
 }
 
