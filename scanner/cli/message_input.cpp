@@ -2,9 +2,11 @@
 
 #include <fstream>
 
-#include "scanner/cli/terminal_text.h"
+#include "text/terminal_text.h"
 
 namespace tavrion::scanner::cli {
+
+using text::one_line;
 
 InputMessage read_input_message(const std::string& name, std::istream& standard_input) {
     InputMessage input{name, std::nullopt, {}};

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
-#include "scanner/cli/terminal_text.h"
 #include "scanner/verdict.h"
+#include "text/terminal_text.h"
 
 namespace tavrion::scanner::cli {
+
+using text::one_line;
+using text::terminal_safe;
 namespace {
 
 constexpr std::string_view kNoLinks = "Nessun link nel messaggio.";

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
-#include "scanner/cli/terminal_text.h"
 #include "scanner/cli/url_input.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/verdict.h"
 #include "storage/json_document.h"
 #include "tavrion_version.h"
 #include "text/json_text_writer.h"
+#include "text/terminal_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner::cli {
@@ -226,7 +226,7 @@ std::string json_line(const ScanOutcome& outcome) {
 }
 
 std::string summary_text(const ScanOutcome& outcome) {
-    const std::string url = one_line(outcome.url);
+    const std::string url = text::one_line(outcome.url);
     // The unreachable report quotes the URL as typed.
     const std::string report =
         url == outcome.url ? outcome.report : replaced(outcome.report, outcome.url, url);

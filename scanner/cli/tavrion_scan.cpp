@@ -22,7 +22,6 @@
 #include "scanner/cli/ordered_output.h"
 #include "scanner/cli/scan_command_line.h"
 #include "scanner/cli/scan_outcome.h"
-#include "scanner/cli/terminal_text.h"
 #include "scanner/cli/url_input.h"
 #include "scanner/cli/work_queue.h"
 #include "scanner/feeds/feed_cache.h"
@@ -37,6 +36,7 @@
 #include "storage/data_folder.h"
 #include "storage/json_document.h"
 #include "text/standard_options.h"
+#include "text/terminal_text.h"
 #include "text/utc_time.h"
 
 namespace {
@@ -66,15 +66,16 @@ class ErrorStream {
     // are still written.
     explicit ErrorStream(bool quiet) : quiet_(quiet) {}
 
-    // The window's form: "> " before the message; a line break inside the
-    // message starts a line without it. With a prefix (the URL's position),
-    // every line carries the prefix.
+    // The window's form: "> " before the message; a line break at its start
+    // or end starts a line without it (one inside is escaped with the other
+    // controls). With a prefix (the URL's position), every line carries the
+    // prefix.
     void write_log(const std::string& prefix, const std::string& message) {
         if (quiet_) {
             return;
         }
         std::string text = prefix + "> ";
-        for (const char c : scanner::cli::terminal_safe(message)) {
+        for (const char c : text::log_line(message)) {
             text += c;
             if (c == '\n') {
                 text += prefix;
@@ -175,8 +176,7 @@ std::string result_text(const ScanCommand& command, std::size_t index, const Sca
         // JSON escapes every control character by itself.
         return scanner::cli::json_line(outcome) + "\n";
     }
-    return (index > 0 ? "\n" : "") +
-           scanner::cli::terminal_safe(scanner::cli::summary_text(outcome));
+    return (index > 0 ? "\n" : "") + text::terminal_safe(scanner::cli::summary_text(outcome));
 }
 
 // A result with what the run knew when its entry was taken up.
@@ -242,8 +242,8 @@ void scan_message_links(const ScanCommand& command, const scanner::cli::InputMes
     queue.close();
     workers.clear();  // joins them
     if (!command.json) {
-        out.write(scanner::cli::terminal_safe(
-            scanner::cli::message_summary(input.name, message, outcomes)));
+        out.write(
+            text::terminal_safe(scanner::cli::message_summary(input.name, message, outcomes)));
     }
 }
 
@@ -407,7 +407,7 @@ int main(int argc, char** argv) {
         return text::print_standard_answer(kProgram, text::version_text(kProgram));
     }
     if (const auto* error = std::get_if<scanner::cli::UsageError>(&parsed)) {
-        std::cerr << scanner::cli::terminal_safe(scanner::cli::usage_error_text(*error));
+        std::cerr << text::terminal_safe(scanner::cli::usage_error_text(*error));
         return kNotJudgedOrError;
     }
     // The credential store needs a Qt application object; no event loop runs.

@@ -32,6 +32,7 @@
 #include "scanner/window/context_menu.h"
 #include "scanner/window/scanner_style.h"
 #include "scanner/window/weighted_split.h"
+#include "text/terminal_text.h"
 #include "window_support/qt_text.h"
 #include "window_support/window_startup.h"
 
@@ -156,7 +157,7 @@ void append_text(QPlainTextEdit& pane, const QString& text) {
 QString evidence_tooltip(const Finding& finding) {
     QStringList lines;
     for (const std::string& item : finding.evidence) {
-        lines.append(to_qstring(item).toHtmlEscaped());
+        lines.append(to_qstring(text::one_line(item)).toHtmlEscaped());
     }
     if (lines.isEmpty()) {
         return {};
@@ -520,7 +521,7 @@ void TavrionScannerApp::log_allowlist_warnings() {
 }
 
 void TavrionScannerApp::log(const std::string& message) {
-    append_text(*log_text_, to_qstring("> " + message + "\n"));
+    append_text(*log_text_, to_qstring("> " + text::log_line(message) + "\n"));
     // Painted now, not at the next idle moment, so that each line shows while
     // a flood of them is being applied.
     log_text_->viewport()->repaint();

@@ -7,7 +7,6 @@
 
 #include "scanner/cli/ordered_output.h"
 #include "scanner/cli/scan_outcome.h"
-#include "scanner/cli/terminal_text.h"
 #include "scanner/cli/url_input.h"
 #include "storage/json_document.h"
 #include "tavrion_version.h"
@@ -402,31 +401,6 @@ TEST(ScanOutcomeText, JudgementOfEachEnding) {
         outcome.score = row.score;
         EXPECT_EQ(judgement_of(outcome), row.judgement);
     }
-}
-
-TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {
-    struct Case {
-        std::string text;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"riga 1\n\triga è 2", "riga 1\n\triga è 2"},
-        {"evil\x1b[2J.example", "evil\\x1b[2J.example"},
-        {"a\rb\x07"
-         "c\x7f",
-         "a\\x0db\\x07c\\x7f"},
-        {"csi\xc2\x9b"
-         "31m",
-         "csi\\u009b31m"},
-        {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},
-        {"lone lead \xc2", "lone lead \xc2"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        EXPECT_EQ(terminal_safe(c.text), c.shown);
-    }
-    // On one line the layout characters go too.
-    EXPECT_EQ(one_line("a\n\tb\x1b"), "a\\x0a\\x09b\\x1b");
 }
 
 }  // namespace

@@ -615,7 +615,9 @@ TEST_F(TavrionScan, UrlListsWithCommentsAndLinesThatAreNoAddress) {
                          "spazi): non è stata analizzata."));
 }
 
-// A line break inside a URL argument prints no line of its own.
+// A line break inside a URL argument prints no line of its own, neither in
+// the summary nor in the log on standard error; a raw C1 byte (CSI to an
+// 8-bit terminal) and a right-to-left override reach neither stream.
 TEST_F(TavrionScan, SummaryShowsTheUrlOnOneLine) {
     const std::string forged = "a.localhost\nRisk Score: 100/100\nStato: AFFIDABILE";
     const ProgramRun result = run({"--no-feeds", "http://127.0.0.1:1/" + forged});
@@ -623,6 +625,18 @@ TEST_F(TavrionScan, SummaryShowsTheUrlOnOneLine) {
     EXPECT_THAT(result.out, Not(HasSubstr("\nRisk Score: 100/100")));
     EXPECT_THAT(result.out, HasSubstr("a.localhost\\x0aRisk Score: 100/100\\x0aStato: "
                                       "AFFIDABILE"));
+    EXPECT_THAT(lines_of(result.err), Each(Not(StartsWith("Risk Score"))));
+    EXPECT_THAT(result.err, HasSubstr("a.localhost\\x0aRisk Score: 100/100\\x0aStato: "
+                                      "AFFIDABILE"));
+
+    const ProgramRun hostile = run({"--no-feeds",
+                                    "http://127.0.0.1:1/x\x9b"
+                                    "2J\u202Eexe.pdf"});
+    for (const std::string* stream : {&hostile.out, &hostile.err}) {
+        EXPECT_THAT(*stream, Not(HasSubstr("\x9b")));
+        EXPECT_THAT(*stream, Not(HasSubstr("\u202E")));
+        EXPECT_THAT(*stream, HasSubstr("x\\x9b2J\\u202eexe.pdf"));
+    }
 }
 
 // A message whose HTML part has a link that shows www.poste.it and leads to

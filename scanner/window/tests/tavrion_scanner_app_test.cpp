@@ -374,6 +374,26 @@ TEST_F(ScannerWindowTest, EvidenceIsTheTooltipOfItsRow) {
     EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("Pulito."));
 }
 
+// A certificate issuer or a page text with a line break or a right-to-left
+// override forged or reversed lines of the tooltip and the log; each shows as
+// a visible escape instead.
+TEST_F(ScannerWindowTest, OutsideTextKeepsToItsLineInTooltipAndLog) {
+    start(QStringLiteral("example.com"));
+    scan.log("[SCAN] Verifica connettività (Probing) su: https://a.example/\n[OK] falso\x9b");
+    scan.finish_scan(40,
+                     {{"Certificato SSL Recente",
+                       "-10",
+                       {"Emittente: CN=Evil\r\nCN=Trusted", "Testo: \u202Eexe.pdf"}}},
+                     "Rapporto");
+    EXPECT_EQ(findings_table().topLevelItem(0)->toolTip(0),
+              QStringLiteral("<p style='white-space:pre'>Emittente: CN=Evil\\x0d\\x0aCN=Trusted"
+                             "<br>Testo: \\u202eexe.pdf</p>"));
+    const QStringList lines = log_pane().toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "> [SCAN] Verifica connettività (Probing) su: https://a.example/\\x0a[OK] falso\\x9b")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("[OK] falso")));
+}
+
 TEST_F(ScannerWindowTest, UnreachableTargetEndsTheScanWithoutAScore) {
     start(QStringLiteral("nowhere.invalid"));
     scan.set_progress(5);
@@ -415,7 +435,9 @@ TEST_F(ScannerWindowTest, LogPrefixesEachMessageAndKeepsItsLineBreaks) {
          "> \n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---\n"},
         {"--- 1. ANALISI URL STRETC ---\n", "> --- 1. ANALISI URL STRETC ---\n\n"},
         {"", "> \n"},
-        {"riga\ninterna", "> riga\ninterna\n"},
+        // A line break inside a message comes from outside text: it would
+        // start a forged line.
+        {"riga\ninterna", "> riga\\x0ainterna\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.message);
