@@ -4,7 +4,8 @@
 # each window sets) and the AppStream metadata validate, the package
 # recommends a Secret Service provider, the user guide and every picture the
 # installed documents show are there, every program has its manual page,
-# whose options are those of its --help, and the programs unpacked into a
+# whose options are those of its --help, hardening-check finds every
+# protection in every program, and the programs unpacked into a
 # throwaway root run from there: --version of each, tavrion_engine, and one
 # tavrion_scan --no-feeds against a local server, whose JSON members are
 # those the manual page lists. The benchmark list of docs/development.md is
@@ -140,6 +141,15 @@ echo "benchmark list: as in bench/"
 for metainfo in "$root"/usr/share/metainfo/*.metainfo.xml; do
   appstreamcli validate --no-net "$metainfo"
 done
+
+# Every program carries Debian's hardening: PIE, stack protector, Fortify
+# Source, RELRO and immediate binding. Control-flow protection is no part of
+# Debian 12's hardening=+all on this architecture, so it is not asked for.
+for program in "$root"/usr/bin/*; do
+  hardening-check --nocfprotection --quiet "$program" ||
+    fail "$(basename "$program") lacks a protection: $(hardening-check --nocfprotection "$program")"
+done
+echo "hardening-check: every program protected"
 
 for program in "$root"/usr/bin/*; do
   page="$root/usr/share/man/man1/$(basename "$program").1.gz"

@@ -33,7 +33,8 @@ other_packages=(
   # clang and libFuzzer, for scripts/fuzz.sh: the suite itself builds with g++
   clang-14 libclang-rt-14-dev
   # the Debian package's checks (scripts/check-package.sh)
-  fakeroot lintian desktop-file-utils appstream man-db python3 iproute2
+  fakeroot lintian desktop-file-utils appstream man-db devscripts python3
+  iproute2
   # the Windows compile check (scripts/check-windows-compile.sh)
   g++-mingw-w64-x86-64 libz-mingw-w64-dev
   # the style check (scripts/check-style.sh)
