@@ -13,9 +13,11 @@ namespace tavrion::text {
 // Overwrites every byte `text` holds, spare capacity included, then empties it.
 void wipe(std::string& text);
 
-// `text` with every occurrence of `secret` masked as "***": as it is, and
-// with any of its characters percent-encoded in either letter case, or a
-// blank as "+".
+// `text` with every occurrence of `secret` masked as "***": as it is or in
+// any letter case, with any of its characters percent-encoded (either case)
+// or written as an HTML character reference ("&#107;", "&#x6B;", "&amp;"), a
+// blank as "+"; and its base64 forms (standard and URL-safe, padded or not)
+// spelled the same ways.
 std::string without_secret(std::string_view text, std::string_view secret);
 
 // True when `text` holds `secret` in any spelling that without_secret masks:
