@@ -155,6 +155,8 @@ class Transfer {
 
     bool end_of_head();
     bool follow(const std::string& location);
+    bool refuse_to_follow(RedirectRefusal reason, std::string target);
+    bool has_internal_address(const std::string& url) const;
     bool refuses_hop_to(const std::optional<IpAddress>& address) const;
     void refuse_hop() {
         refusal_ = RedirectRefusal::internal_address;
@@ -202,6 +204,9 @@ class Transfer {
     // redirect being followed, lead to an internal address.
     bool connection_internal_ = false;
     bool redirected_from_outside_ = false;
+    // Whether the host of head_'s response has an internal address, by the
+    // client's own look-up; looked up at the first redirect.
+    std::optional<bool> host_internal_;
     RedirectRefusal refusal_ = RedirectRefusal::none;
     std::string refused_location_;
     std::string body_;
@@ -483,16 +488,43 @@ bool Transfer::end_of_head() {
 bool Transfer::follow(const std::string& location) {
     std::string target = resolve_reference(url_, location);
     if (!has_allowed_scheme(target) || !url_error(target).empty()) {
-        refusal_ = RedirectRefusal::unsupported_target;
-        refused_location_ = std::move(target);
-        final_head_ = true;
-        stop_ = Stop::final_headers_in;
-        return false;
+        return refuse_to_follow(RedirectRefusal::unsupported_target, std::move(target));
     }
+    // Whatever carries the connection, a hop from a host outside the
+    // internal networks to one with an internal address goes nowhere: not
+    // even to a proxy, which would fetch it from there.
+    if (!host_internal_) {
+        host_internal_ = has_internal_address(url_);
+    }
+    const bool target_internal = has_internal_address(target);
+    if (!*host_internal_ && target_internal) {
+        return refuse_to_follow(RedirectRefusal::internal_address, std::move(target));
+    }
+    host_internal_ = target_internal;
     ++redirects_;
     next_url_ = std::move(target);
     redirected_from_outside_ = !connection_internal_;
     return true;
+}
+
+// The redirect is the final answer, with the reason it is not followed.
+bool Transfer::refuse_to_follow(RedirectRefusal reason, std::string target) {
+    refusal_ = reason;
+    refused_location_ = std::move(target);
+    final_head_ = true;
+    stop_ = Stop::final_headers_in;
+    return false;
+}
+
+// Whether any address of the URL's host, by the client's own look-up (an
+// address written literally is not looked up), is internal.
+bool Transfer::has_internal_address(const std::string& url) const {
+    const std::optional<GenericUrlParts> parts = split_generic_url(url);
+    if (!parts || !options_.is_internal || !options_.resolve) {
+        return false;
+    }
+    const std::vector<IpAddress> addresses = options_.resolve(host_name(parts->network_location));
+    return std::ranges::any_of(addresses, options_.is_internal);
 }
 
 // Only a hop of a redirect from outside the internal networks is held back;

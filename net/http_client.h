@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/host_addresses.h"
 #include "net/ip_address.h"
 
 // HTTP and HTTPS requests for the scanner, the feed sync and the engine, over
@@ -62,9 +63,12 @@ struct HttpRequest {
     // chain. Other 3xx answers are final; their body is not read. A redirect
     // is not followed, and comes back as the final response with the reason
     // (RedirectRefusal), when its target is no http or https URL, or when it
-    // leads from a connection outside the internal networks to an address
-    // inside them (HttpClientOptions::is_internal, tested on the address
-    // each connection would use, after name resolution).
+    // leads from outside the internal networks to an address inside them
+    // (HttpClientOptions::is_internal). That is tested twice: on the hosts,
+    // which the client looks up itself before the hop is taken up (a proxy
+    // from the environment would otherwise carry the hop wherever it leads,
+    // and the connection would only ever see the proxy's address), and on
+    // the address each connection would use, after libcurl's resolution.
     long max_redirects = 10;
 };
 
@@ -119,6 +123,8 @@ struct HttpClientOptions {
     const std::atomic<bool>* abort = nullptr;
     // Which addresses are internal, for the redirect rule above.
     AddressPolicy is_internal = is_internal_address;
+    // How the client looks a redirect's host up itself, for the same rule.
+    HostResolver resolve = host_addresses;
 };
 
 class HttpClient {

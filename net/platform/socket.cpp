@@ -116,6 +116,16 @@ system::Address loopback_any_port() {
 
 }  // namespace
 
+std::vector<IpAddress> resolve_addresses(const std::string& host) {
+    std::vector<IpAddress> addresses;
+    for (const system::Address& address : resolve(host, 0, AF_UNSPEC).addresses) {
+        if (const auto ip = address_of(*reinterpret_cast<const sockaddr*>(address.bytes.data()))) {
+            addresses.push_back(*ip);
+        }
+    }
+    return addresses;
+}
+
 Socket::~Socket() {
     if (is_open()) {
         system::close(handle_);

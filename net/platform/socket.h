@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/ip_address.h"
 
@@ -76,6 +77,10 @@ struct Ipv4Address {
     std::string error;
 };
 Ipv4Address resolve_ipv4(const std::string& host);
+
+// Every IPv4 and IPv6 address of `host`, through the system resolver; empty
+// when it does not resolve.
+std::vector<IpAddress> resolve_addresses(const std::string& host);
 
 // True when `text` is an IPv4 address in dotted text ("a.b.c.d"), or an
 // IPv6 address.

@@ -10,6 +10,7 @@
 #include "net/testing/curl_words.h"
 #include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
+#include "net/testing/test_http_proxy.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
 
@@ -18,9 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::curl_words;
+using testing::ScopedEnvironment;
 using testing::TemporaryFolder;
 using testing::TestCertificateAuthority;
 using testing::TestConnection;
+using testing::TestHttpProxy;
 using testing::TestHttpServer;
 using testing::TestTcpServer;
 
@@ -383,6 +386,63 @@ TEST_F(InternalRedirectTest, AnInternalAddressInsideAnIpv6OneIsRefusedToo) {
         EXPECT_EQ(result.response->refused_location, target);
     }
     EXPECT_EQ(service_.request_count(), 0u);
+}
+
+// Behind a proxy from the environment the connection only ever sees the
+// proxy's address; the hop's own host must still keep the redirect out of
+// the internal network, before anything is sent to the proxy.
+TEST_F(InternalRedirectTest, AProxyCarriesNoRedirectIntoTheInternalNetwork) {
+    const TestHttpProxy proxy;
+    const ScopedEnvironment http_proxy("http_proxy", proxy.url());
+    const std::string admin = service_.url("/admin");
+    struct Case {
+        const char* why;
+        std::string url;
+        std::string no_proxy;
+        bool refused;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"through the proxy", http_.url("/to?target=") + admin, "", true},
+             {"from an https site to an http target", https_.url("/to?target=") + admin, "", true},
+             {"a host the proxy is not used for", http_.url("/to?target=") + admin, "127.0.0.2",
+              true},
+             {"a control: a public hop is followed", http_.url("/hop/1"), "", false},
+         }) {
+        SCOPED_TRACE(row.why);
+        const ScopedEnvironment no_proxy("no_proxy", row.no_proxy);
+        const HttpResult result = guarded_.perform({.url = row.url});
+        ASSERT_TRUE(result.answered()) << result.error;
+        if (!row.refused) {
+            EXPECT_TRUE(result.succeeded());
+            continue;
+        }
+        EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::internal_address);
+        EXPECT_EQ(result.response->refused_location, admin);
+    }
+    EXPECT_EQ(service_.request_count(), 0u);
+    for (const std::string& target : proxy.targets()) {
+        EXPECT_FALSE(target.starts_with(std::string("http://") + testing::internal_service_address))
+            << target;
+    }
+    EXPECT_FALSE(proxy.targets().empty()) << "the proxy carried nothing at all";
+}
+
+// The client looks a redirect's host up itself: a name that answers with an
+// internal address is refused before libcurl resolves it again.
+TEST_F(InternalRedirectTest, AHostNameWithAnInternalAddressIsRefusedByItsOwnLookUp) {
+    const HttpClient client{{.ca_bundle = authority_.certificate_file(),
+                             .is_internal = testing::is_internal_beside_loopback_internet,
+                             .resolve = [](const std::string& host) {
+                                 return host == "intranet.localhost"
+                                            ? std::vector{*parse_ip_address("127.0.0.2")}
+                                            : host_addresses(host);
+                             }}};
+    const std::string target =
+        "http://intranet.localhost:" + std::to_string(service_.port()) + "/admin";
+    const HttpResult result = client.perform({.url = http_.url("/to?target=") + target});
+    ASSERT_TRUE(result.answered()) << result.error;
+    EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::internal_address);
+    EXPECT_EQ(result.response->refused_location, target);
 }
 
 TEST_F(InternalRedirectTest, AConnectionKeptFromAnEarlierHopIsRefusedAsWell) {
