@@ -744,7 +744,8 @@ TEST(FeedSyncSecrets, TheAuthKeyNeverReachesTheLog) {
         const std::string request = connection.receive_until("\r\n\r\n", std::chrono::seconds(30));
         const std::string target = request.substr(0, request.find("\r\n"));
         connection.send("HTTP/1.1 403 Forbidden for " + target +
-                        " (key s3cr/et, encoded s3cr%2fet)\r\nContent-Length: 0\r\n"
+                        " (key s3cr/et, encoded s3cr%2fet, upper S3CR/ET, base64 czNjci9ldA==, "
+                        "html &#115;3cr&#x2F;et)\r\nContent-Length: 0\r\n"
                         "Connection: close\r\n\r\n");
     });
     OsintFeedOptions options;
@@ -759,8 +760,10 @@ TEST(FeedSyncSecrets, TheAuthKeyNeverReachesTheLog) {
     EXPECT_EQ(log.lines[1],
               std::string(kFailurePrefix) +
                   "HTTP 403 Forbidden for GET /v2/files/exports/***/recent.csv HTTP/1.1 (key ***, "
-                  "encoded ***)");
-    EXPECT_THAT(log.lines, Each(Not(HasSubstr("s3cr"))));
+                  "encoded ***, upper ***, base64 ***, html ***)");
+    for (const char* spelling : {"s3cr", "S3CR", "czNjci9ldA", "&#115;"}) {
+        EXPECT_THAT(log.lines, Each(Not(HasSubstr(spelling))));
+    }
 }
 
 // A key of one letter masks that letter in what the server said, never in
