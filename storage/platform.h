@@ -54,11 +54,16 @@ RegularFileRead read_regular_file(const std::filesystem::path& path, std::uintma
 struct FileLock {
     std::intptr_t handle = -1;  // -1 when not held
     std::string error;          // the system's reason when not held
+    bool busy = false;          // try_lock_file only: another holder has it
 };
 
 // Opens the file at `path`, creating it when missing, and waits until this
 // process holds its lock.
 FileLock lock_file(const std::filesystem::path& path);
+
+// The same without waiting: when another holder has the lock, nothing is
+// held and `busy` tells so.
+FileLock try_lock_file(const std::filesystem::path& path);
 
 // Releases a lock that lock_file gave and closes its file.
 void unlock_file(std::intptr_t handle);

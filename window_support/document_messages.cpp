@@ -15,4 +15,11 @@ std::optional<Message> kept_copy_warning(const std::filesystem::path& document,
             .arg(to_qstring(document), to_qstring(update.problem), to_qstring(update.kept_copy))};
 }
 
+Message busy_document_error(const std::filesystem::path& document) {
+    return Message{MessageKind::error, QStringLiteral("Errore"),
+                   QStringLiteral("Un altro programma sta scrivendo il documento %1: non è stato "
+                                  "scritto nulla. Riprovare tra poco.")
+                       .arg(to_qstring(document))};
+}
+
 }  // namespace tavrion::window_support

@@ -14,4 +14,8 @@ namespace tavrion::window_support {
 std::optional<Message> kept_copy_warning(const std::filesystem::path& document,
                                          const storage::DocumentUpdate& update);
 
+// The error that another program was writing the document all the while a
+// change waited for it, so nothing was written.
+Message busy_document_error(const std::filesystem::path& document);
+
 }  // namespace tavrion::window_support

@@ -279,6 +279,7 @@ QWidget* TavrionEnterprisePanel::build_sidebar() {
     auto* apply = plain_button("💾 Applica Tutto", style::kApplyButton);
     apply->setCursor(Qt::PointingHandCursor);
     QObject::connect(apply, &QPushButton::clicked, apply, [this] { save_all_settings(); });
+    write_buttons_.append(apply);
     add_with_margins(stack, apply, kApplyButtonMargin);
     return sidebar;
 }
@@ -417,10 +418,12 @@ void TavrionEnterprisePanel::_build_blacklist_manager(QFrame* page) {
 
     auto* add = plain_button("Aggiungi...", style::kAddButton);
     QObject::connect(add, &QPushButton::clicked, add, [this] { add_blacklist_item(); });
+    write_buttons_.append(add);
     add_with_margins(control_cells, add, kAddButtonMargin);
 
     auto* remove = plain_button("Rimuovi Selezionato", style::kRemoveButton);
     QObject::connect(remove, &QPushButton::clicked, remove, [this] { remove_blacklist_item(); });
+    write_buttons_.append(remove);
     control_cells->addWidget(remove);
     add_with_margins(stack, controls, kControlRowMargin);
 
@@ -477,43 +480,52 @@ void TavrionEnterprisePanel::refresh_list() {
 }
 
 void TavrionEnterprisePanel::save_all_settings() {
-    std::vector<KeyField> keys;
-    for (const Input& input : inputs_) {
-        std::string text = input.text().toStdString();
-        if (is_api_key(input.key)) {
-            keys.push_back({input.key, std::move(text), input.store_answered});
-        } else if (input.is_list) {
-            settings_db_.update_flat_value(input.key, list_field_value(text));
-        } else {
-            settings_db_.update_flat_value(input.key, text);
-        }
-    }
-    const KeyApplyOutcome keys_outcome = apply_api_keys(keys, key_store_, settings_db_.content());
-    const storage::DocumentUpdate settings = settings_db_.save();
-    const storage::DocumentUpdate blacklist = blacklist_->apply();
-    const storage::DocumentUpdate allowlist = allowlist_->editor().rewrite();
-    refresh_list();
-    allowlist_->refresh();
+    // Nothing of the form, its keys included, is applied unless every
+    // document can be written.
+    write_unlocked(
+        {settings_db_.file_path(), blacklist_->file(), allowlist_->editor().file()}, [this] {
+            std::vector<KeyField> keys;
+            for (const Input& input : inputs_) {
+                std::string text = input.text().toStdString();
+                if (is_api_key(input.key)) {
+                    keys.push_back({input.key, std::move(text), input.store_answered});
+                } else if (input.is_list) {
+                    settings_db_.update_flat_value(input.key, list_field_value(text));
+                } else {
+                    settings_db_.update_flat_value(input.key, text);
+                }
+            }
+            const KeyApplyOutcome keys_outcome =
+                apply_api_keys(keys, key_store_, settings_db_.content());
+            const storage::DocumentUpdate settings = settings_db_.save();
+            const storage::DocumentUpdate blacklist = blacklist_->apply();
+            const storage::DocumentUpdate allowlist = allowlist_->editor().rewrite();
+            refresh_list();
+            allowlist_->refresh();
 
-    report_kept_copy(settings_db_.file_path(), settings);
-    report_kept_copy(blacklist_->file(), blacklist);
-    report_kept_copy(allowlist_->editor().file(), allowlist);
-    if (settings.written && blacklist.written && allowlist.written && keys_outcome.all_saved) {
-        options_.present_message(&root_, {window_support::MessageKind::information,
-                                          to_qstring(kDeployTitle), to_qstring(kDeployText)});
-    } else {
-        const QStringList lines{
-            to_qstring(kNotAllSavedText),
-            document_line(settings, settings_db_.file_path(), kSettingsSaved, kSettingsNotSaved),
-            document_line(blacklist, blacklist_->file(), kBlacklistSaved, kBlacklistNotSaved),
-            document_line(allowlist, allowlist_->editor().file(), kAllowlistSaved,
-                          kAllowlistNotSaved),
-            keys_line(keys_outcome)};
-        options_.present_message(&root_,
-                                 {window_support::MessageKind::error, to_qstring(kNotAllSavedTitle),
-                                  lines.join(QStringLiteral("\n\n"))});
-    }
-    show_frame(PageId::dashboard);
+            report_kept_copy(settings_db_.file_path(), settings);
+            report_kept_copy(blacklist_->file(), blacklist);
+            report_kept_copy(allowlist_->editor().file(), allowlist);
+            if (settings.written && blacklist.written && allowlist.written &&
+                keys_outcome.all_saved) {
+                options_.present_message(
+                    &root_, {window_support::MessageKind::information, to_qstring(kDeployTitle),
+                             to_qstring(kDeployText)});
+            } else {
+                const QStringList lines{to_qstring(kNotAllSavedText),
+                                        document_line(settings, settings_db_.file_path(),
+                                                      kSettingsSaved, kSettingsNotSaved),
+                                        document_line(blacklist, blacklist_->file(),
+                                                      kBlacklistSaved, kBlacklistNotSaved),
+                                        document_line(allowlist, allowlist_->editor().file(),
+                                                      kAllowlistSaved, kAllowlistNotSaved),
+                                        keys_line(keys_outcome)};
+                options_.present_message(
+                    &root_, {window_support::MessageKind::error, to_qstring(kNotAllSavedTitle),
+                             lines.join(QStringLiteral("\n\n"))});
+            }
+            show_frame(PageId::dashboard);
+        });
 }
 
 void TavrionEnterprisePanel::add_blacklist_item() {
@@ -540,11 +552,16 @@ void TavrionEnterprisePanel::add_blacklist_item() {
         case PanelBlacklist::Presence::absent:
             break;
     }
-    const storage::DocumentUpdate update = blacklist_->add(entry);
-    refresh_list();
-    if (report_write(update)) {
-        blacklist_entry_->clear();  // a failed add keeps the text, to try again
-    }
+    const QString field_text = blacklist_entry_->text();
+    write_unlocked({blacklist_->file()}, [this, entry, field_text] {
+        const storage::DocumentUpdate update = blacklist_->add(entry);
+        refresh_list();
+        // A failed add keeps the text, to try again, and so does one typed
+        // while the write waited.
+        if (report_write(update) && blacklist_entry_->text() == field_text) {
+            blacklist_entry_->clear();
+        }
+    });
 }
 
 void TavrionEnterprisePanel::remove_blacklist_item() {
@@ -552,10 +569,22 @@ void TavrionEnterprisePanel::remove_blacklist_item() {
     if (selected.isEmpty()) {
         return;
     }
-    const storage::DocumentUpdate update =
-        blacklist_->remove_at(static_cast<std::size_t>(blacklist_listbox_->row(selected.front())));
-    refresh_list();
-    report_write(update);
+    const auto row = static_cast<std::size_t>(blacklist_listbox_->row(selected.front()));
+    write_unlocked({blacklist_->file()}, [this, row] {
+        const storage::DocumentUpdate update = blacklist_->remove_at(row);
+        refresh_list();
+        report_write(update);
+    });
+}
+
+void TavrionEnterprisePanel::write_unlocked(std::vector<std::filesystem::path> documents,
+                                            std::function<void()> write) {
+    window_support::write_when_unlocked(
+        root_, std::move(documents), write_buttons_, std::move(write),
+        [this](const std::filesystem::path& busy) {
+            options_.present_message(&root_, window_support::busy_document_error(busy));
+        },
+        options_.lock_polling);
 }
 
 void TavrionEnterprisePanel::report_kept_copy(const std::filesystem::path& file,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +19,7 @@
 #include "storage/data_folder.h"
 #include "window_support/allowlist_list.h"
 #include "window_support/message_presenter.h"
+#include "window_support/unlocked_write.h"
 
 // The control panel's window: its options and the window itself, a shell
 // over the panel's widget-free rules (panel pages, texts, key fields and the
@@ -43,6 +45,8 @@ struct PanelOptions {
     window_support::MessagePresenter present_message = window_support::show_modal_message;
     // The allowlist dialog of the blacklist page's allowlist.
     window_support::AllowlistAsker ask_allowlist_entry = window_support::ask_allowlist_entry;
+    // How long a write waits for a document another program is writing.
+    window_support::LockPolling lock_polling{};
 };
 
 // Options for the real program on the given data folder.
@@ -101,6 +105,9 @@ class TavrionEnterprisePanel {
     void add_form(QFrame* page, std::span<const FieldSpec> fields, bool with_descriptions);
     void add_form_row(QFrame* form, const FieldSpec& field, bool with_description);
     void start_blacklist_manager() const;
+    // Runs a change of the documents once their locks are free; past the
+    // bound, the "Errore" box says another program is writing them.
+    void write_unlocked(std::vector<std::filesystem::path> documents, std::function<void()> write);
     // Warns that a document that could not be read was kept beside the new
     // one, when it was.
     void report_kept_copy(const std::filesystem::path& file,
@@ -111,6 +118,7 @@ class TavrionEnterprisePanel {
 
     QMainWindow& root_;
     PanelOptions options_;
+    QList<QWidget*> write_buttons_;
     std::optional<storage::CredentialStore> own_store_;
     KeyStoreAccess key_store_;
     EnterpriseJSONParser settings_db_;

@@ -79,8 +79,9 @@ QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
 
 BlacklistManagerWindow::BlacklistManagerWindow(const std::filesystem::path& db_file,
                                                window_support::MessagePresenter present_message,
-                                               window_support::AllowlistAsker ask_allowlist_entry)
-    : editor_(db_file), present_message_(std::move(present_message)) {
+                                               window_support::AllowlistAsker ask_allowlist_entry,
+                                               window_support::LockPolling lock_polling)
+    : editor_(db_file), present_message_(std::move(present_message)), lock_polling_(lock_polling) {
     window_support::set_window_icon(window_);
     window_.setWindowTitle(QStringLiteral("Tavrion Administrator - Gestione Database"));
     window_.resize(kWidth, kHeight);
@@ -171,6 +172,7 @@ void BlacklistManagerWindow::build_button_row(QVBoxLayout& layout) {
     row->setSpacing(2 * kGap);
     QPushButton* add = make_button(*frame, kAddButton);
     QPushButton* remove = make_button(*frame, kRemoveButton);
+    buttons_ = {add, remove};
     row->addStretch();
     row->addWidget(add);
     row->addWidget(remove);
@@ -200,15 +202,22 @@ void BlacklistManagerWindow::add_site() {
         case SiteCheck::new_site:
             break;
     }
-    const storage::DocumentUpdate update = editor_.append_entry(site);
-    refresh_list();
-    if (!report_write(update)) {
-        return;  // the field keeps the site, to try again
-    }
-    entry_->clear();
-    present_message_(&window_,
-                     {MessageKind::information, QStringLiteral("Aggiunto"),
-                      QStringLiteral("Dominio %1 aggiunto alla blacklist.").arg(to_qstring(site))});
+    const QString typed = entry_->text();
+    write_unlocked([this, site, typed] {
+        const storage::DocumentUpdate update = editor_.append_entry(site);
+        refresh_list();
+        if (!report_write(update)) {
+            return;  // the field keeps the site, to try again
+        }
+        // What was typed while the write waited stays.
+        if (entry_->text() == typed) {
+            entry_->clear();
+        }
+        present_message_(
+            &window_,
+            {MessageKind::information, QStringLiteral("Aggiunto"),
+             QStringLiteral("Dominio %1 aggiunto alla blacklist.").arg(to_qstring(site))});
+    });
 }
 
 void BlacklistManagerWindow::remove_site() {
@@ -220,13 +229,25 @@ void BlacklistManagerWindow::remove_site() {
     }
     const QString site = selected.front()->text();
     const int row = list_->row(selected.front());
-    const storage::DocumentUpdate update = editor_.remove_entry(static_cast<std::size_t>(row));
-    refresh_list();
-    if (!report_write(update)) {
-        return;
-    }
-    present_message_(&window_, {MessageKind::information, QStringLiteral("Rimosso"),
-                                QStringLiteral("Dominio %1 rimosso dalla blacklist.").arg(site)});
+    write_unlocked([this, site, row] {
+        const storage::DocumentUpdate update = editor_.remove_entry(static_cast<std::size_t>(row));
+        refresh_list();
+        if (!report_write(update)) {
+            return;
+        }
+        present_message_(&window_,
+                         {MessageKind::information, QStringLiteral("Rimosso"),
+                          QStringLiteral("Dominio %1 rimosso dalla blacklist.").arg(site)});
+    });
+}
+
+void BlacklistManagerWindow::write_unlocked(std::function<void()> write) {
+    window_support::write_when_unlocked(
+        window_, {editor_.db_file()}, buttons_, std::move(write),
+        [this](const std::filesystem::path& busy) {
+            present_message_(&window_, window_support::busy_document_error(busy));
+        },
+        lock_polling_);
 }
 
 bool BlacklistManagerWindow::report_write(const storage::DocumentUpdate& update) {

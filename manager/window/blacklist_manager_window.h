@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include "manager/blacklist_editor.h"
 #include "window_support/allowlist_list.h"
 #include "window_support/message_presenter.h"
+#include "window_support/unlocked_write.h"
 
 class QLineEdit;
 class QListWidget;
@@ -25,7 +27,8 @@ class BlacklistManagerWindow {
     explicit BlacklistManagerWindow(
         const std::filesystem::path& db_file,
         window_support::MessagePresenter present_message = window_support::show_modal_message,
-        window_support::AllowlistAsker ask_allowlist_entry = window_support::ask_allowlist_entry);
+        window_support::AllowlistAsker ask_allowlist_entry = window_support::ask_allowlist_entry,
+        window_support::LockPolling lock_polling = {});
     BlacklistManagerWindow(const BlacklistManagerWindow&) = delete;
     BlacklistManagerWindow& operator=(const BlacklistManagerWindow&) = delete;
 
@@ -45,10 +48,15 @@ class BlacklistManagerWindow {
     // document that could not be read, and the system's reason when nothing
     // was written. True when the change was written.
     bool report_write(const storage::DocumentUpdate& update);
+    // Runs a change of the document once its lock is free; past the bound,
+    // the "Errore" box says another program is writing it.
+    void write_unlocked(std::function<void()> write);
 
     BlacklistEditor editor_;
     window_support::MessagePresenter present_message_;
+    window_support::LockPolling lock_polling_;
     QWidget window_;
+    QList<QWidget*> buttons_;
     QListWidget* list_ = nullptr;
     QLineEdit* entry_ = nullptr;
     std::unique_ptr<window_support::AllowlistList> allowlist_;

@@ -159,19 +159,33 @@ RegularFileRead read_regular_file(const std::filesystem::path& path, std::uintma
         [&] { return system_reason(error); });
 }
 
-FileLock lock_file(const std::filesystem::path& path) {
+namespace {
+
+// Opens the lock file, creating it when missing, and locks it; with
+// `fail_at_once`, a lock another holder has gives `busy` instead of a wait.
+FileLock take_lock(const std::filesystem::path& path, bool fail_at_once) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         return {-1, system_reason(errno)};
     }
-    while (::flock(fd, LOCK_EX) != 0) {
+    while (::flock(fd, LOCK_EX | (fail_at_once ? LOCK_NB : 0)) != 0) {
         if (errno != EINTR) {
             const int error = errno;
             ::close(fd);
-            return {-1, system_reason(error)};
+            return {-1, system_reason(error), error == EWOULDBLOCK};
         }
     }
     return {fd, {}};
+}
+
+}  // namespace
+
+FileLock lock_file(const std::filesystem::path& path) {
+    return take_lock(path, false);
+}
+
+FileLock try_lock_file(const std::filesystem::path& path) {
+    return take_lock(path, true);
 }
 
 void unlock_file(std::intptr_t handle) {

@@ -153,7 +153,11 @@ RegularFileRead read_regular_file(const std::filesystem::path& path, std::uintma
         [&] { return system_reason(error); });
 }
 
-FileLock lock_file(const std::filesystem::path& path) {
+namespace {
+
+// Opens the lock file, creating it when missing, and locks it; with
+// `fail_at_once`, a lock another holder has gives `busy` instead of a wait.
+FileLock take_lock(const std::filesystem::path& path, bool fail_at_once) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -161,12 +165,23 @@ FileLock lock_file(const std::filesystem::path& path) {
         return {-1, system_reason(GetLastError())};
     }
     OVERLAPPED whole_file{};
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file)) {
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (fail_at_once ? LOCKFILE_FAIL_IMMEDIATELY : 0);
+    if (!LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &whole_file)) {
         const DWORD error = GetLastError();
         CloseHandle(file);
-        return {-1, system_reason(error)};
+        return {-1, system_reason(error), error == ERROR_LOCK_VIOLATION};
     }
     return {reinterpret_cast<std::intptr_t>(file), {}};
+}
+
+}  // namespace
+
+FileLock lock_file(const std::filesystem::path& path) {
+    return take_lock(path, false);
+}
+
+FileLock try_lock_file(const std::filesystem::path& path) {
+    return take_lock(path, true);
 }
 
 void unlock_file(std::intptr_t handle) {

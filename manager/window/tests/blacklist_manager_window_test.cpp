@@ -1,5 +1,6 @@
 #include "manager/window/blacklist_manager_window.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +18,9 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
+#include "storage/testing/lock_held_elsewhere.h"
 #include "storage/testing/temporary_folder.h"
 
 namespace tavrion::window_support {
@@ -62,10 +67,12 @@ class ManagerWindowTest : public ::testing::Test {
   protected:
     void open_window() {
         window_ = std::make_unique<BlacklistManagerWindow>(
-            db_file, [this](QWidget* owner, const Message& message) {
+            db_file,
+            [this](QWidget* owner, const Message& message) {
                 EXPECT_EQ(owner, &window_->widget());
                 messages.push_back(message);
-            });
+            },
+            window_support::ask_allowlist_entry, lock_polling);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->widget()));
     }
@@ -106,6 +113,9 @@ class ManagerWindowTest : public ::testing::Test {
     const std::filesystem::path data_folder = folder / "Tavrion";
     const std::filesystem::path db_file = data_folder / "custom_blacklist.json";
     std::vector<Message> messages;
+    // Short, so that a test need not wait ten seconds for the box.
+    window_support::LockPolling lock_polling{std::chrono::milliseconds(20),
+                                             std::chrono::milliseconds(400)};
 
   private:
     void SetUp() override { std::filesystem::create_directory(data_folder); }
@@ -241,6 +251,61 @@ TEST_F(ManagerWindowTest, AFailedRemoveSaysErroreOnlyAndKeepsTheRow) {
 
 // The panel removed a site and the manager, which still listed it, refused
 // to add it again.
+// While another program holds the document's lock, the window waits for it
+// without blocking its event loop: busy cursor, buttons disabled, the field
+// still taking keys. When the lock stays taken past the bound, the "Errore"
+// box says so and nothing is written; once it is free, the write goes in.
+TEST_F(ManagerWindowTest, ALockHeldElsewhereNeverFreezesTheWindow) {
+    write_bytes(db_file, R"(["a.com"])");
+    open_window();
+    const std::string before = read_bytes(db_file);
+    {
+        const storage::testing::LockHeldElsewhere other(db_file);
+        type(QStringLiteral("b.com"));
+        click("add_button");
+        // The click came back at once; the write waits.
+        EXPECT_FALSE(button("add_button")->isEnabled());
+        EXPECT_FALSE(button("remove_button")->isEnabled());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        type(QStringLiteral("x"));  // typed meanwhile
+        EXPECT_EQ(entry().text(), QStringLiteral("b.comx"));
+        QTest::qWait(600);
+
+        const Message busy{MessageKind::error, QStringLiteral("Errore"),
+                           QStringLiteral("Un altro programma sta scrivendo il documento %1: non è "
+                                          "stato scritto nulla. Riprovare tra poco.")
+                               .arg(QString::fromStdString(db_file.string()))};
+        EXPECT_EQ(messages, std::vector<Message>{busy});
+        EXPECT_EQ(read_bytes(db_file), before);
+        EXPECT_TRUE(button("add_button")->isEnabled());
+        EXPECT_TRUE(button("remove_button")->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(entry().text(), QStringLiteral("b.comx"));
+    }
+    // The lock is free again: the same click writes, at once.
+    messages.clear();
+    entry().clear();
+    type(QStringLiteral("b.com"));
+    click("add_button");
+    EXPECT_EQ(document(), Json::parse(R"(["a.com", "b.com"])"));
+    EXPECT_EQ(messages, std::vector<Message>{information(
+                            "Aggiunto", QStringLiteral("Dominio b.com aggiunto alla blacklist."))});
+
+    // A lock that frees itself within the bound lets the waiting write in.
+    {
+        storage::testing::LockHeldElsewhere other(db_file);
+        messages.clear();
+        select_row(0);
+        click("remove_button");
+        QTimer::singleShot(100, [&other] { other.release(); });
+        QTest::qWait(400);
+    }
+    EXPECT_EQ(document(), Json::parse(R"(["b.com"])"));
+    EXPECT_EQ(messages, std::vector<Message>{information(
+                            "Rimosso", QStringLiteral("Dominio a.com rimosso dalla blacklist."))});
+}
+
 TEST_F(ManagerWindowTest, ASiteRemovedElsewhereCanBeAddedAgain) {
     write_bytes(db_file, R"(["a.com", "b.com"])");
     open_window();
