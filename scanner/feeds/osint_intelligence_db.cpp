@@ -337,11 +337,19 @@ void OSINTIntelligenceDB::add_entries(ThreatSet set, const std::vector<std::stri
     add_feed_entries(set, views);
 }
 
+// An empty address is what the control panel writes for a field left as it
+// was: the built-in feed stays in force. Only the word "off" turns it off.
 std::string OSINTIntelligenceDB::first_piracy_location() const {
     if (settings_.is_object()) {
         const auto setting = settings_.find(kTorrentBlocklistSetting);
         if (setting != settings_.end() && setting->is_string()) {
-            return setting->get<std::string>();
+            const auto& location = setting->get_ref<const std::string&>();
+            if (is_feed_switched_off(location)) {
+                return {};
+            }
+            if (!location.empty()) {
+                return location;
+            }
         }
     }
     return options_.feeds.first_piracy.location;

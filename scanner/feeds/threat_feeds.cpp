@@ -5,6 +5,7 @@
 
 #include "net/url_parts.h"
 #include "scanner/feeds/feed_archive.h"
+#include "text/ascii_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {
@@ -118,6 +119,10 @@ FeedEntries entries_of(FeedFormat format, std::string_view text) {
             break;
     }
     return listed_lines(text);
+}
+
+bool is_feed_switched_off(std::string_view setting) {
+    return text::to_lower_ascii(text::trim_ascii(setting, " \t\r\n")) == kFeedOff;
 }
 
 std::string with_auth_key(std::string_view location_template, std::string_view key) {

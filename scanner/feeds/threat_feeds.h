@@ -43,7 +43,8 @@ struct FeedTable {
                             FeedFormat::urlhaus_csv, std::chrono::seconds{10}};
     FeedSource phishing_domains{"https://phish.co.za/latest/phishing-domains-ACTIVE.txt",
                                 FeedFormat::listed_lines, std::chrono::seconds{10}};
-    // Also what EXTERNAL_TORRENT_BLOCKLIST_URL falls back to.
+    // Also what EXTERNAL_TORRENT_BLOCKLIST_URL falls back to when absent or
+    // empty.
     FeedSource first_piracy{"https://blocklistproject.github.io/Lists/torrent.txt",
                             FeedFormat::blocklist_lines, std::chrono::seconds{5}};
     FeedSource second_piracy{"https://blocklistproject.github.io/Lists/piracy.txt",
@@ -52,6 +53,11 @@ struct FeedTable {
         "https://raw.githubusercontent.com/nextdns/piracy-blocklists/master/torrent-websites",
         FeedFormat::blocklist_lines, std::chrono::seconds{5}};
 };
+
+// The value of a feed's address setting that turns the feed off, in any
+// letter case and with blanks around it.
+inline constexpr std::string_view kFeedOff = "off";
+bool is_feed_switched_off(std::string_view setting);
 
 // The largest feed read; a longer one is a failure of that feed.
 inline constexpr std::size_t kFeedSizeLimit = std::size_t{64} << 20;
