@@ -99,6 +99,7 @@ ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log) {
     };
     sink.end_without_result = [&outcome] { outcome.ending = Ending::failed; };
     sink.connected_to = [&outcome](const std::string& address) { outcome.address = address; };
+    sink.end_cancelled = [&outcome] { outcome.ending = Ending::failed; };
     return sink;
 }
 

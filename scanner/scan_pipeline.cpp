@@ -32,6 +32,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kProbeTimeout = 7s;
 
+// How often a rest looks at the stop flag.
+constexpr auto kStopCheckInterval = 50ms;
+
 constexpr std::string_view kProbeUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Tavrion/1.0";
 
@@ -45,6 +48,10 @@ constexpr std::array<std::string_view, 6> kPiracyConfirmations{
     kFindingHiddenFrame,       kFindingNewbornCertificate, kFindingPiracyKeywords};
 
 const Finding kBlacklistFinding{std::string(kFindingBlacklistMatch), kMaxImpact};
+
+constexpr std::string_view kNoThreatDataLine =
+    "[WARN] Nessun dato OSINT da confrontare: i feed delle minacce non sono ancora caricati "
+    "(nessuna copia in cache, download non riuscito o in corso). Ricerca non eseguita.";
 
 constexpr std::string_view kBlacklistReport =
     "Il sito è stato esplicitamente inserito nella Blacklist Locale. Scansione interrotta.";
@@ -86,6 +93,14 @@ std::string blacklist_warning(std::string_view pattern, PatternSearch outcome) {
                         : "la ricerca ha superato il limite di tempo.");
 }
 
+// The scan's stop flag ends its transfers too.
+net::HttpClientOptions stoppable(net::HttpClientOptions options, const std::atomic<bool>* stop) {
+    if (stop != nullptr) {
+        options.abort = stop;
+    }
+    return options;
+}
+
 Points score_for(Points total_penalties) {
     return std::clamp(kPerfectScore - std::max<Points>(total_penalties, 0), Points{0},
                       kPerfectScore);
@@ -95,7 +110,12 @@ Points score_for(Points total_penalties) {
 class Scan {
   public:
     Scan(const ScanEnvironment& environment, const ScanSink& sink)
-        : environment_(environment), sink_(sink), http_(environment.http) {}
+        : environment_(environment),
+          sink_(sink),
+          http_(stoppable(environment.http, environment.stop)),
+          deep_options_(environment.deep) {
+        deep_options_.http = stoppable(deep_options_.http, environment.stop);
+    }
 
     void run(const ScanTarget& target) {
         target_ = target;
@@ -103,6 +123,10 @@ class Scan {
         sink_.log("[SISTEMA] Avvio routine di analisi per: " + typed_url + "\n");
         wait_for_feeds();
         std::optional<std::string> answered = probe(typed_url);
+        if (stopped()) {
+            sink_.end_cancelled();
+            return;
+        }
         if (!answered) {
             end_unreachable(typed_url);
             return;
@@ -113,30 +137,45 @@ class Scan {
             return;
         }
         match_allowlist();
-        static_url_section();
-        domain_section();
-        network_section();
-        file_section();
-        run_content_checks(address_.url, found_url_threats_, osint_piracy_listed_, tally_, sink_,
-                           http_,
-                           {.url = address_.url,
-                            .protected_domains = lookalike_index_.get(),
-                            .credential_form = penalties_.credential_form,
-                            .brand_mismatch = penalties_.brand_mismatch});
-        deep_checks();
-        piracy_override();
+        using Step = void (Scan::*)();
+        constexpr std::array<Step, 7> kSteps{&Scan::static_url_section, &Scan::domain_section,
+                                             &Scan::network_section,    &Scan::file_section,
+                                             &Scan::content_section,    &Scan::deep_checks,
+                                             &Scan::piracy_override};
+        for (const Step step : kSteps) {
+            if (stopped()) {
+                sink_.end_cancelled();
+                return;
+            }
+            (this->*step)();
+        }
+        if (stopped()) {
+            sink_.end_cancelled();
+            return;
+        }
         end_with_report();
     }
 
   private:
+    bool stopped() const { return environment_.stop != nullptr && environment_.stop->load(); }
+
+    // A rest ends early when the scan is stopped.
     void pause(std::chrono::milliseconds duration) const {
         if (duration <= std::chrono::milliseconds::zero()) {
             return;
         }
         if (environment_.pause) {
             environment_.pause(duration);
-        } else {
-            std::this_thread::sleep_for(duration);
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (!stopped()) {
+            const auto left = until - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                return;
+            }
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(left, kStopCheckInterval));
         }
     }
 
@@ -159,6 +198,9 @@ class Scan {
         sink_.set_status("Verifica raggiungibilità del sito...");
         sink_.set_progress(5);
         for (std::string& candidate : probe_candidates(typed_url)) {
+            if (stopped()) {
+                return std::nullopt;
+            }
             sink_.log("[SCAN] Verifica connettività (Probing) su: " + candidate + "...");
             const net::HttpRequest request{
                 .url = candidate,
@@ -287,10 +329,23 @@ class Scan {
                 "validazione Deep Scan per escludere Falsi Positivi sui portali legali "
                 "(Archivi Pubblici, CDN).");
         } else {
-            sink_.log(
-                "[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep "
-                "Sync).");
+            report_unlisted(db.sizes());
         }
+    }
+
+    // An empty store compares against nothing: that is no clean result.
+    void report_unlisted(const OSINTIntelligenceDB::Sizes& sizes) const {
+        if (sizes.malicious_urls + sizes.malicious_domains + sizes.piracy_domains == 0) {
+            sink_.log(std::string(kNoThreatDataLine));
+            return;
+        }
+        sink_.log(
+            "[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep "
+            "Sync).");
+        sink_.log("[INFO] Voci OSINT consultate: " + std::to_string(sizes.malicious_urls) +
+                  " URL malevoli, " + std::to_string(sizes.malicious_domains) +
+                  " domini di phishing, " + std::to_string(sizes.piracy_domains) +
+                  " domini pirateria.");
     }
 
     // A service that lists the URL raises the same alarm as the local feeds.
@@ -332,12 +387,21 @@ class Scan {
     // certificate probe waits while this section's TLS test does.
     void start_deep_checks() {
         try {
-            deep_.emplace(address_.url, address_.domain, sink_.log, environment_.deep);
+            deep_.emplace(address_.url, address_.domain, sink_.log, deep_options_);
             deep_->start();
         } catch (const std::exception& failure) {
             deep_.reset();
             deep_failure_ = failure.what();
         }
+    }
+
+    void content_section() {
+        run_content_checks(address_.url, found_url_threats_, osint_piracy_listed_, tally_, sink_,
+                           http_,
+                           {.url = address_.url,
+                            .protected_domains = lookalike_index_.get(),
+                            .credential_form = penalties_.credential_form,
+                            .brand_mismatch = penalties_.brand_mismatch});
     }
 
     void deep_checks() {
@@ -414,7 +478,8 @@ class Scan {
     const ScanEnvironment& environment_;
     const ScanSink& sink_;
     const net::HttpClient http_;
-    ScanTarget target_;  // its link text is empty for an address typed in
+    ScanTarget target_;              // its link text is empty for an address typed in
+    DeepCheckOptions deep_options_;  // the environment's, stopped by the scan's flag
     ScannedAddress address_;
     PenaltySettings penalties_;
     std::shared_ptr<const LookalikeIndex> lookalike_index_;
@@ -461,6 +526,10 @@ void run_scan(const ScanTarget& target, const ScanEnvironment& environment, cons
     guarded.report_unreachable = [&](const std::string& report) {
         ended = true;
         sink.report_unreachable(report);
+    };
+    guarded.end_cancelled = [&] {
+        ended = true;
+        sink.end_cancelled();
     };
     std::string error;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -49,6 +50,11 @@ struct ScanEnvironment {
     DeepCheckOptions deep;          // for the deep checks
     ScanPacing pacing = kWindowPacing;
     std::function<void(std::chrono::milliseconds)> pause;  // the rests; real sleep when empty
+    // Raised from another thread to end the scan: it is looked at between the
+    // steps and during the rests, and it ends the scan's HTTP transfers (in
+    // place of http.abort and deep.http.abort) within a few hundredths of a
+    // second. The scan then ends with end_cancelled.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // What a scan is about: the URL, and for a link of an e-mail the text the
@@ -59,7 +65,7 @@ struct ScanTarget {
 };
 
 // One scan of one URL, on the calling (worker) thread. Reports through `sink`
-// and ends with exactly one of its two endings. Every check turns its own
+// and ends with exactly one of its endings. Every check turns its own
 // failures into log lines; run_scan guards against anything else.
 void run_heuristics(const std::string& url, const ScanEnvironment& environment,
                     const ScanSink& sink);

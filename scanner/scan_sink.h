@@ -10,7 +10,7 @@ namespace tavrion::scanner {
 
 // Where a scan reports. The window hands every call to its UI thread in call
 // order; the headless scanner prints them; tests record them. A scan ends with
-// exactly one of the two endings, after all of its other calls.
+// exactly one of its endings, after all of its other calls.
 struct ScanSink {
     std::function<void(const std::string& message)> log;
     std::function<void(const std::string& text)> set_status;
@@ -28,6 +28,8 @@ struct ScanSink {
     // Right before finish_scan, when a whole-site allowlist entry covers the
     // scanned site; may be left empty.
     std::function<void(const SiteAllowance& allowance)> site_allowlisted{};
+    // The scan's stop flag was raised: it ends here, without a result.
+    std::function<void()> end_cancelled;
 };
 
 // The one-line log operation handed to the deep checks and the feed sync.

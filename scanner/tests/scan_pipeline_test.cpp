@@ -1,12 +1,15 @@
 #include "scanner/scan_pipeline.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/testing/closed_port.h"
@@ -192,7 +195,10 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
         "log \n--- 2. ANALISI DOMINIO / DNS / OSINT STRETC ---",
         ::testing::MatchesRegex("log \\[INFO\\] Valore di Entropia del Dominio \\(DGA\\): "
                                 "[0-9]\\.[0-9][0-9]"),
-        "log [OK] Nessun riscontro negativo sui database OSINT internazionali (Deep Sync).",
+        // No feed has loaded: the look-up had nothing to compare against.
+        "log [WARN] Nessun dato OSINT da confrontare: i feed delle minacce non sono ancora "
+        "caricati (nessuna copia in cache, download non riuscito o in corso). Ricerca non "
+        "eseguita.",
         "progress 40",
         "status 3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
         "log \n--- 3. SICUREZZA RETE & SERVER HEADER ---",
@@ -276,6 +282,48 @@ TEST_F(ScanPipeline, WithoutPacingOnlyTheRestsGo) {
         EXPECT_EQ(recorder_.findings, paced.findings);
         EXPECT_EQ(recorder_.report, paced.report);
         EXPECT_EQ(recorder_.endings.size(), 1u);
+    }
+}
+
+// A stop raised at a rest ends the scan before its next step, and one raised
+// while a request waits on a silent server ends that wait: either way the
+// scan's one ending is "cancelled", with no score.
+TEST_F(ScanPipeline, AStopEndsTheScanWithinASecond) {
+    std::atomic<bool> stop{false};
+    environment_.stop = &stop;
+    {
+        SCOPED_TRACE("raised during the rest after the probe");
+        on_pause_ = [&](std::chrono::milliseconds) { stop = true; };
+        scan(serve(kLegalPage).url("/"));
+        EXPECT_THAT(recorder_.endings, ElementsAre("cancelled"));
+        EXPECT_EQ(recorder_.events.back(), "cancelled");
+        EXPECT_THAT(recorder_.logs, Not(Contains(HasSubstr("--- 1."))));
+    }
+    {
+        SCOPED_TRACE("raised while the server keeps the request waiting");
+        recorder_ = {};
+        stop = false;
+        on_pause_ = {};
+        std::atomic<bool> released{false};
+        TestHttpServer silent;
+        silent.routes().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+            for (int waited = 0; waited < 500 && !released; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            response.set_content(kLegalPage, "text/html");
+        });
+        silent.start();
+        std::jthread raiser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop = true;
+        });
+        const auto started = std::chrono::steady_clock::now();
+        scan(silent.url("/"));
+        const auto took = std::chrono::steady_clock::now() - started;
+        released = true;
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_THAT(recorder_.endings, ElementsAre("cancelled"));
+        EXPECT_EQ(recorder_.score, -1);
     }
 }
 
@@ -847,10 +895,16 @@ TEST_F(ScanPipeline, PiracyListingNeedsConfirmation) {
 TEST_F(ScanPipeline, NotListedWithoutTheDotBoundary) {
     const TestHttpServer& server = serve(kLegalPage);
     osint_db_.add_entries(ThreatSet::piracy_domains, {"", "racker.localhost"});
+    osint_db_.add_entries(ThreatSet::malicious_domains, {"phish.example"});
     scan(server.url("/", "tracker.localhost"));
-    EXPECT_THAT(recorder_.logs,
-                Contains("[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep "
-                         "Sync)."));
+    // The clean answer names what it was compared against.
+    const auto clean = std::ranges::find(
+        recorder_.logs,
+        "[OK] Nessun riscontro negativo sui database OSINT internazionali (Deep Sync).");
+    ASSERT_NE(clean, recorder_.logs.end());
+    EXPECT_EQ(*std::next(clean),
+              "[INFO] Voci OSINT consultate: 0 URL malevoli, 1 domini di phishing, 2 domini "
+              "pirateria.");
 }
 
 // Failures that escape the checks: the pauses and the sink are the only

@@ -73,6 +73,8 @@ ScanSink handed_over(const std::shared_ptr<UiHandoff>& handoff, ScanSink ui) {
                     }
                 });
             },
+        .end_cancelled = [handoff,
+                          target] { handoff->deliver([target] { target->end_cancelled(); }); },
     };
 }
 
