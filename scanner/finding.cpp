@@ -1,6 +1,9 @@
 #include "scanner/finding.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "text/json_text_writer.h"
 
@@ -15,6 +18,27 @@ std::string format_points(Points points) {
 
 std::string impact_of(Points points) {
     return "-" + format_points(points);
+}
+
+Points impact_weight(std::string_view impact) {
+    if (impact == kMaxImpact) {
+        return std::numeric_limits<Points>::infinity();
+    }
+    if (impact.starts_with('-')) {
+        impact.remove_prefix(1);
+    }
+    Points points = 0;
+    const auto [end, error] = std::from_chars(impact.data(), impact.data() + impact.size(), points);
+    if (error != std::errc() || end != impact.data() + impact.size() || !std::isfinite(points)) {
+        return 0;
+    }
+    return points;
+}
+
+std::vector<Finding> heaviest_first(std::vector<Finding> findings) {
+    std::ranges::stable_sort(findings, std::ranges::greater(),
+                             [](const Finding& finding) { return impact_weight(finding.impact); });
+    return findings;
 }
 
 std::string penalty_note(Points points) {

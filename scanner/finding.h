@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scanner/allowlist/allowlist_entry.h"
@@ -47,6 +48,14 @@ std::string format_points(Points points);
 std::string impact_of(Points points);
 
 inline constexpr const char* kMaxImpact = "-MAX";
+
+// The weight of an impact text, for ordering: "-MAX" above every number,
+// "-40" as 40, "0" as 0; a text that is neither weighs nothing.
+Points impact_weight(std::string_view impact);
+
+// The Findings with the heaviest impact first; equal impacts keep their
+// detection order.
+std::vector<Finding> heaviest_first(std::vector<Finding> findings);
 
 // The end of a log line that reports points: " (Penalità: -10)".
 std::string penalty_note(Points points);

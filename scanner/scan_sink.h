@@ -29,7 +29,7 @@ struct ScanSink {
     // scanned site; may be left empty.
     std::function<void(const SiteAllowance& allowance)> site_allowlisted{};
     // The scan's stop flag was raised: it ends here, without a result.
-    std::function<void()> end_cancelled;
+    std::function<void()> end_cancelled{};
 };
 
 // The one-line log operation handed to the deep checks and the feed sync.

@@ -26,51 +26,54 @@ struct RecordingScan {
     std::string address;  // the probe connected to
     std::optional<SiteAllowance> allowance;
 
-    ScanSink sink(){return {
-        .log =
-            [this](const std::string& message) {
-                events.push_back("log " + message);
-                logs.push_back(message);
-            },
-        .set_status =
-            [this](const std::string& text) {
-                events.push_back("status " + text);
-                statuses.push_back(text);
-            },
-        .set_progress =
-            [this](int percent) { events.push_back("progress " + std::to_string(percent)); },
-        .finish_scan =
-            [this](Points final_score, const Findings& final_findings,
-                   const std::string& final_report) {
-                events.push_back("finish " + format_points(final_score));
-                endings.emplace_back("finish");
-                score = final_score;
-                findings = final_findings;
-                report = final_report;
-            },
-        .report_unreachable =
-            [this](const std::string& text) {
-                events.emplace_back("unreachable");
-                endings.emplace_back("unreachable");
-                report = text;
-                unreachable = true;
-            },
-        .end_without_result =
-            [this] {
-                events.emplace_back("end without result");
-                endings.emplace_back("end without result");
-            },
-        .connected_to = [this](const std::string& at) { address = at; },
-        .site_allowlisted =
-            [this](const SiteAllowance& site) {
-                events.emplace_back("allowlisted");
-                allowance = site;
-                .end_cancelled = [this] {
+    ScanSink sink() {
+        return {
+            .log =
+                [this](const std::string& message) {
+                    events.push_back("log " + message);
+                    logs.push_back(message);
+                },
+            .set_status =
+                [this](const std::string& text) {
+                    events.push_back("status " + text);
+                    statuses.push_back(text);
+                },
+            .set_progress =
+                [this](int percent) { events.push_back("progress " + std::to_string(percent)); },
+            .finish_scan =
+                [this](Points final_score, const Findings& final_findings,
+                       const std::string& final_report) {
+                    events.push_back("finish " + format_points(final_score));
+                    endings.emplace_back("finish");
+                    score = final_score;
+                    findings = final_findings;
+                    report = final_report;
+                },
+            .report_unreachable =
+                [this](const std::string& text) {
+                    events.emplace_back("unreachable");
+                    endings.emplace_back("unreachable");
+                    report = text;
+                    unreachable = true;
+                },
+            .end_without_result =
+                [this] {
+                    events.emplace_back("end without result");
+                    endings.emplace_back("end without result");
+                },
+            .connected_to = [this](const std::string& at) { address = at; },
+            .site_allowlisted =
+                [this](const SiteAllowance& site) {
+                    events.emplace_back("allowlisted");
+                    allowance = site;
+                },
+            .end_cancelled =
+                [this] {
                     events.emplace_back("cancelled");
                     endings.emplace_back("cancelled");
                 },
-            };
-}
+        };
+    }
 };
 
 }  // namespace tavrion::scanner::testing

@@ -40,3 +40,24 @@ TEST(Verdict, EachBandHasItsResultLine) {
 
 }  // namespace
 }  // namespace tavrion::scanner
+
+namespace tavrion::scanner {
+namespace {
+
+// The findings table shows the heaviest impact first: "-MAX" above any
+// number, numbers by value (not as text: "-100" above "-40"), equal impacts
+// in detection order.
+TEST(FindingOrder, HeaviestImpactFirstAndDetectionOrderAmongEquals) {
+    const Findings detected{{"A", "-10"},   {"B", "-MAX"}, {"C", "-100"}, {"D", "-40"},
+                            {"E", "-12.5"}, {"F", "-MAX"}, {"G", "0"},    {"H", "-10"}};
+    std::vector<std::string> names;
+    for (const Finding& finding : heaviest_first(detected)) {
+        names.push_back(finding.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "F", "C", "D", "E", "A", "H", "G"}));
+    EXPECT_EQ(impact_weight("rubbish"), 0);
+    EXPECT_EQ(impact_weight("-0"), 0);
+}
+
+}  // namespace
+}  // namespace tavrion::scanner

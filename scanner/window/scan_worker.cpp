@@ -10,8 +10,9 @@
 namespace tavrion::scanner::window {
 namespace {
 
-void start_worker(const ScanResources& resources, const ScanTarget& target, const ScanSink& sink) {
-    std::thread([resources, target, sink] {
+void start_worker(const ScanResources& resources, const ScanTarget& target, const ScanSink& sink,
+                  const StopFlag& stop) {
+    std::thread([resources, target, sink, stop] {
         const ScanEnvironment environment{
             .configuration = *resources.configuration,
             .osint_db = *resources.osint_db,
@@ -26,30 +27,37 @@ void start_worker(const ScanResources& resources, const ScanTarget& target, cons
             .deep = {},
             .pacing = kWindowPacing,
             .pause = {},
+            .stop = stop.get(),
         };
         run_scan(target, environment, sink);
     }).detach();
 }
 
+void start_guarded(const ScanResources& resources, const ScanTarget& target, const ScanSink& sink,
+                   const StopFlag& stop) {
+    try {
+        start_worker(resources, target, sink, stop);
+    } catch (const std::system_error& failure) {
+        // No thread could be started: the scan ends at once, so that the
+        // user can try again.
+        sink.log(std::string("[WARN] Impossibile avviare l'analisi: ") + failure.what());
+        sink.end_without_result();
+    }
+}
+
 }  // namespace
 
 ScanRunner detached_scan_runner(ScanResources resources) {
-    return [run_link = detached_link_scan_runner(std::move(resources))](const std::string& url,
-                                                                        const ScanSink& sink) {
-        run_link(ScanTarget{.url = url, .link_text = {}}, sink);
+    return [resources = std::move(resources)](const std::string& url, const ScanSink& sink,
+                                              const StopFlag& stop) {
+        start_guarded(resources, ScanTarget{.url = url, .link_text = {}}, sink, stop);
     };
 }
 
+// The links of a message are scanned to their ends, one after another.
 LinkScanRunner detached_link_scan_runner(ScanResources resources) {
     return [resources = std::move(resources)](const ScanTarget& target, const ScanSink& sink) {
-        try {
-            start_worker(resources, target, sink);
-        } catch (const std::system_error& failure) {
-            // No thread could be started: the scan ends at once, so that the
-            // user can try again.
-            sink.log(std::string("[WARN] Impossibile avviare l'analisi: ") + failure.what());
-            sink.end_without_result();
-        }
+        start_guarded(resources, target, sink, nullptr);
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,9 +15,13 @@
 
 namespace tavrion::scanner::window {
 
-// Starts the scan of one URL that reports through `sink`, and returns without
-// waiting for it.
-using ScanRunner = std::function<void(const std::string& url, const ScanSink& sink)>;
+// Raised by the window to stop the scan it was handed to.
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+// Starts the scan of one URL that reports through `sink` and ends early once
+// `stop` is raised, and returns without waiting for it.
+using ScanRunner =
+    std::function<void(const std::string& url, const ScanSink& sink, const StopFlag& stop)>;
 
 // The same for a link of an e-mail, whose text the scan judges too.
 using LinkScanRunner = std::function<void(const ScanTarget& target, const ScanSink& sink)>;

@@ -47,6 +47,9 @@ QPushButton:hover, QPushButton:pressed {
 QPushButton:disabled {
     color: #6C7086;
 }
+QPushButton:focus, QLineEdit#url_entry:focus, QPlainTextEdit:focus, QTreeWidget:focus {
+    border: 1px solid #89B4FA;
+}
 QProgressBar {
     background-color: #313244;
     border: none;

@@ -1,5 +1,7 @@
 #include "scanner/window/tavrion_scanner_app.h"
 
+#include <atomic>
+#include <chrono>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -20,8 +22,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,6 +34,7 @@
 #include "scanner/scanner_documents.h"
 #include "scanner/verdict.h"
 #include "scanner/window/context_menu.h"
+#include "scanner/window/findings_table.h"
 #include "scanner/window/scanner_style.h"
 #include "scanner/window/weighted_split.h"
 #include "text/terminal_text.h"
@@ -60,6 +65,14 @@ const QString kInitialScore = QStringLiteral("Risk Score: 100/100");
 const QString kInitialVerdict = QStringLiteral("Stato: SCONOSCIUTO");
 const QString kComputingScore = QStringLiteral("Risk Score: Computazione...");
 const QString kRunningVerdict = QStringLiteral("Stato: ANALISI IN CORSO...");
+
+const QString kCancelCaption = QStringLiteral("Annulla");
+const QString kCancelledVerdict = QStringLiteral("Analisi annullata");
+const QString kNoScore = QStringLiteral("Risk Score: --/100");
+const QString kCancelledLine = QStringLiteral("[INFO] Analisi annullata dall'utente.");
+const QString kFinishedStatus = QStringLiteral("Analisi completata. Rapporto pronto.");
+const QString kScannedUrlPrefix = QStringLiteral("Analizzato: ");
+constexpr std::chrono::seconds kClockTick{1};
 
 const QString kInputErrorTitle = QStringLiteral("Errore Input");
 const QString kEmptyUrlText = QStringLiteral("L'URL non può essere vuoto.");
@@ -164,6 +177,23 @@ QString evidence_tooltip(const Finding& finding) {
     }
     return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
            QStringLiteral("</p>");
+}
+
+QString elapsed_text(qint64 milliseconds) {
+    return QStringLiteral("Tempo: %1 s").arg(milliseconds / 1000);
+}
+
+// What the threat-intelligence store holds, for the status area.
+QString feed_state_text(const OSINTIntelligenceDB& db) {
+    const OSINTIntelligenceDB::Sizes sizes = db.sizes();
+    if (sizes.malicious_urls + sizes.malicious_domains + sizes.piracy_domains == 0) {
+        return db.is_ready ? QStringLiteral("Feed OSINT: nessun dato disponibile")
+                           : QStringLiteral("Feed OSINT: caricamento in corso...");
+    }
+    return QStringLiteral("Feed OSINT: %1 URL malevoli · %2 domini phishing · %3 domini pirateria")
+        .arg(sizes.malicious_urls)
+        .arg(sizes.malicious_domains)
+        .arg(sizes.piracy_domains);
 }
 
 void set_text_colour(QLabel& label, std::string_view colour) {
@@ -289,10 +319,19 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
     drop_filter_ =
         std::make_unique<MailDropFilter>([this](const QString& path) { open_mail(path); });
     window_->installEventFilter(drop_filter_.get());
+
+    auto* ticker = new QTimer(window_.get());
+    QObject::connect(ticker, &QTimer::timeout, window_.get(),
+                     [this] { refresh_clock_and_feeds(); });
+    ticker->start(kClockTick);
+    refresh_clock_and_feeds();
 }
 
 TavrionScannerApp::~TavrionScannerApp() {
     handoff_->close();
+    if (scan_stop_) {
+        *scan_stop_ = true;
+    }
 }
 
 // Once per run, while the user can already work: the sync first loads the
@@ -340,8 +379,7 @@ void TavrionScannerApp::build_ui() {
     progress_bar_->setTextVisible(false);
     add_with_margins(*column, progress_bar_, QMargins(20, 5, 20, 5));
 
-    status_line_ = named_label(kReadyStatus, QStringLiteral("status_line"));
-    add_with_margins(*column, status_line_, QMargins(20, 0, 20, 0));
+    add_with_margins(*column, build_status_row(), QMargins(20, 0, 20, 0));
 
     // Shown once a message is open.
     add_with_margins(*column, build_mail_frame(), QMargins(20, 10, 20, 0));
@@ -362,11 +400,28 @@ QWidget* TavrionScannerApp::build_header() {
     row->setContentsMargins(20, 10, 20, 10);
     row->addWidget(named_label(kHeaderText, QStringLiteral("header_label")));
     row->addStretch(1);
-    auto* reload = new QPushButton(kReloadCaption);
-    reload->setObjectName(QStringLiteral("reload_btn"));
-    QObject::connect(reload, &QPushButton::clicked, window_.get(), [this] { reload_config(); });
-    row->addWidget(reload);
+    reload_btn_ = new QPushButton(kReloadCaption);
+    reload_btn_->setObjectName(QStringLiteral("reload_btn"));
+    QObject::connect(reload_btn_, &QPushButton::clicked, window_.get(),
+                     [this] { reload_config(); });
+    row->addWidget(reload_btn_);
     return header;
+}
+
+// The scan's status at the left; its elapsed time and the feeds' state at
+// the right.
+QWidget* TavrionScannerApp::build_status_row() {
+    auto* row_widget = new QWidget;
+    auto* row = new QHBoxLayout(row_widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    status_line_ = named_label(kReadyStatus, QStringLiteral("status_line"));
+    row->addWidget(status_line_, 1);
+    elapsed_lbl_ = named_label(QString(), QStringLiteral("elapsed_lbl"));
+    row->addWidget(elapsed_lbl_);
+    row->addSpacing(20);
+    feed_state_lbl_ = named_label(QString(), QStringLiteral("feed_state"));
+    row->addWidget(feed_state_lbl_);
+    return row_widget;
 }
 
 QWidget* TavrionScannerApp::build_target_frame() {
@@ -401,6 +456,14 @@ QWidget* TavrionScannerApp::build_target_frame() {
     trust_btn_ = new QPushButton(kTrustCaption);
     trust_btn_->setObjectName(QStringLiteral("trust_btn"));
     row->addWidget(trust_btn_);
+    cancel_btn_ = new QPushButton(kCancelCaption);
+    cancel_btn_->setObjectName(QStringLiteral("cancel_btn"));
+    cancel_btn_->setEnabled(false);
+    QObject::connect(cancel_btn_, &QPushButton::clicked, window_.get(), [this] { cancel_scan(); });
+    row->addWidget(cancel_btn_);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window_.get(), [this] { cancel_scan(); });
 
     return group_frame(kTargetCaption, 20, row);
 }
@@ -430,6 +493,12 @@ QWidget* TavrionScannerApp::build_results_area() {
     set_text_colour(*verdict_lbl_, colour::kUnknown);
     add_with_margins(*summary, verdict_lbl_, QMargins(0, 5, 0, 5));
 
+    scanned_url_lbl_ = named_label(QString(), QStringLiteral("scanned_url_lbl"));
+    scanned_url_lbl_->setAlignment(Qt::AlignCenter);
+    scanned_url_lbl_->setWordWrap(true);
+    scanned_url_lbl_->setTextFormat(Qt::PlainText);
+    add_with_margins(*summary, scanned_url_lbl_, QMargins(0, 0, 0, 5));
+
     details_tree_ = new QTreeWidget;
     details_tree_->setObjectName(QStringLiteral("details_tree"));
     details_tree_->setColumnCount(2);
@@ -442,6 +511,8 @@ QWidget* TavrionScannerApp::build_results_area() {
     details_tree_->headerItem()->setTextAlignment(kImpactColumn, Qt::AlignCenter);
     details_tree_->header()->setStretchLastSection(false);
     details_tree_->header()->setSectionsMovable(false);
+    details_tree_->setTextElideMode(Qt::ElideRight);
+    make_findings_menu(*details_tree_);
     add_with_margins(*summary, details_tree_, QMargins(0, 10, 0, 10), 1);
 
     auto* summary_frame = group_frame(kSummaryCaption, 10, summary);
@@ -560,12 +631,54 @@ void TavrionScannerApp::start_scan() {
     allowance_.reset();
     allowlist_actions_->clear();
     scanned_url_ = url.toStdString();
-    scan_btn_->setEnabled(false);
-    open_mail_btn_->setEnabled(false);
+    ++scan_generation_;
+    scan_stop_ = std::make_shared<std::atomic<bool>>(false);
+    lock_for_scan(true);
     progress_bar_->setValue(0);
     show_running();
+    // The result shows under the address it belongs to, whatever the entry
+    // holds by then.
+    scanned_url_lbl_->setText(kScannedUrlPrefix + url);
+    scan_clock_.start();
+    refresh_clock_and_feeds();
 
-    options_.run_scan(url.toStdString(), worker_sink());
+    options_.run_scan(url.toStdString(), worker_sink(), scan_stop_);
+}
+
+void TavrionScannerApp::cancel_scan() {
+    if (!scan_running_ || !scan_stop_ || mail_) {
+        return;  // the links of a message run to their ends
+    }
+    *scan_stop_ = true;
+    // The stopped worker's late calls carry the old generation and are dropped.
+    ++scan_generation_;
+    log(kCancelledLine.toStdString());
+    end_cancelled();
+}
+
+void TavrionScannerApp::lock_for_scan(bool locked) {
+    scan_btn_->setEnabled(!locked);
+    open_mail_btn_->setEnabled(!locked);
+    url_entry_->setReadOnly(locked);
+    reload_btn_->setEnabled(!locked);
+    cancel_btn_->setEnabled(locked);
+    if (!locked && cancel_btn_->hasFocus()) {
+        url_entry_->setFocus();
+    }
+}
+
+void TavrionScannerApp::end_scan() {
+    scan_running_ = false;
+    lock_for_scan(false);
+    refresh_clock_and_feeds();
+    scan_clock_.invalidate();
+}
+
+void TavrionScannerApp::refresh_clock_and_feeds() {
+    if (scan_clock_.isValid()) {
+        elapsed_lbl_->setText(elapsed_text(scan_clock_.elapsed()));
+    }
+    feed_state_lbl_->setText(feed_state_text(*osint_db_));
 }
 
 // The panes of a scan that has not ended: empty, and the running labels.
@@ -588,34 +701,29 @@ void TavrionScannerApp::show_score(Points score, const std::optional<SiteAllowan
 }
 
 void TavrionScannerApp::show_findings(const Findings& findings) {
-    for (const Finding& finding : findings) {
-        auto* row = new QTreeWidgetItem(details_tree_,
-                                        {to_qstring(finding.name), to_qstring(finding.impact)});
-        row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
-        const QString tooltip =
-            finding.allowed_by ? allowed_finding_tooltip(finding) : evidence_tooltip(finding);
+    fill_findings_table(*details_tree_, findings);
+    // Rows stand in the table's order; an allowed Finding shows as such.
+    const Findings shown = heaviest_first(findings);
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        if (!shown[index].allowed_by) {
+            continue;
+        }
+        QTreeWidgetItem* row = details_tree_->topLevelItem(static_cast<int>(index));
+        const QString tooltip = allowed_finding_tooltip(shown[index]);
         row->setToolTip(kNameColumn, tooltip);
         row->setToolTip(kImpactColumn, tooltip);
-        if (finding.allowed_by) {
-            show_as_allowed(*row);
-        }
-    }
-    if (findings.empty()) {
-        auto* row = new QTreeWidgetItem(details_tree_, {kNoFindingName, kNoFindingImpact});
-        row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
+        show_as_allowed(*row);
     }
 }
 
 void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
                                     const std::string& report) {
-    scan_btn_->setEnabled(true);
-    open_mail_btn_->setEnabled(true);
-    scan_running_ = false;
-
+    end_scan();
     show_score(score, allowance_);
     log(std::string(scan_verdict(score, allowance_).log_line));
     show_findings(findings);
     append_text(*ai_text_, to_qstring(report));
+    set_status(kFinishedStatus.toStdString());
     // The blacklist's block wins: nothing to correct there.
     if (!is_blacklist_ending(findings)) {
         allowlist_actions_->scan_finished(scanned_url_, findings);
@@ -627,15 +735,21 @@ void TavrionScannerApp::report_unreachable(const std::string& report) {
     set_text_colour(*verdict_lbl_, kUnreachableVerdict.colour);
     progress_bar_->setValue(0);
     ai_text_->setPlainText(to_qstring(report));
-    scan_btn_->setEnabled(true);
-    open_mail_btn_->setEnabled(true);
-    scan_running_ = false;
+    end_scan();
 }
 
 void TavrionScannerApp::end_without_result() {
-    scan_btn_->setEnabled(true);
-    open_mail_btn_->setEnabled(true);
-    scan_running_ = false;
+    end_scan();
+}
+
+void TavrionScannerApp::end_cancelled() {
+    end_scan();
+    score_lbl_->setText(kNoScore);
+    set_text_colour(*score_lbl_, colour::kText);
+    verdict_lbl_->setText(kCancelledVerdict);
+    set_text_colour(*verdict_lbl_, colour::kUnknown);
+    progress_bar_->setValue(0);
+    status_line_->setText(kCancelledVerdict);
 }
 
 QString choose_mail_file_by_dialog(QWidget* parent) {
@@ -816,6 +930,7 @@ ScanSink TavrionScannerApp::link_sink(std::size_t index) {
                 [this, index](const std::string& report) { link_unreachable(index, report); },
             .end_without_result = [this, index] { link_failed(index); },
             .connected_to = {},
+            .end_cancelled = [this, index] { link_failed(index); },
         });
 }
 
@@ -838,20 +953,49 @@ void TavrionScannerApp::reload_config() {
                              {window_support::MessageKind::information, kReloadTitle, kReloadText});
 }
 
+std::function<void()> TavrionScannerApp::for_scan(unsigned generation,
+                                                  std::function<void()> action) {
+    return [this, generation, action = std::move(action)] {
+        if (generation == scan_generation_) {
+            action();
+        }
+    };
+}
+
 ScanSink TavrionScannerApp::worker_sink() {
+    const unsigned generation = scan_generation_;
     return handed_over(
         handoff_,
         ScanSink{
-            .log = [this](const std::string& message) { log(message); },
-            .set_status = [this](const std::string& text) { set_status(text); },
-            .set_progress = [this](int percent) { set_progress(percent); },
-            .finish_scan = [this](
-                               Points score, const Findings& findings,
-                               const std::string& report) { finish_scan(score, findings, report); },
-            .report_unreachable = [this](const std::string& report) { report_unreachable(report); },
-            .end_without_result = [this] { end_without_result(); },
+            .log =
+                [this, generation](const std::string& message) {
+                    for_scan(generation, [this, message] { log(message); })();
+                },
+            .set_status =
+                [this, generation](const std::string& text) {
+                    for_scan(generation, [this, text] { set_status(text); })();
+                },
+            .set_progress =
+                [this, generation](int percent) {
+                    for_scan(generation, [this, percent] { set_progress(percent); })();
+                },
+            .finish_scan =
+                [this, generation](Points score, const Findings& findings,
+                                   const std::string& report) {
+                    for_scan(generation, [this, score, findings, report] {
+                        finish_scan(score, findings, report);
+                    })();
+                },
+            .report_unreachable =
+                [this, generation](const std::string& report) {
+                    for_scan(generation, [this, report] { report_unreachable(report); })();
+                },
+            .end_without_result =
+                [this, generation] { for_scan(generation, [this] { end_without_result(); })(); },
             .connected_to = {},
             .site_allowlisted = [this](const SiteAllowance& allowance) { allowance_ = allowance; },
+            .end_cancelled = [this,
+                              generation] { for_scan(generation, [this] { end_cancelled(); })(); },
         });
 }
 

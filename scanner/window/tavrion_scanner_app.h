@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include "net/http_client.h"
@@ -81,6 +82,10 @@ class TavrionScannerApp {
     // An address from outside (the command line, a menu entry's %u): typed
     // into the entry and scanned as if the user had.
     void scan_address(const QString& url);
+    // The button "Annulla" and the Esc key: stops the running scan and shows
+    // it as cancelled at once; what the stopped worker still hands over is
+    // dropped.
+    void cancel_scan();
     // The button "Ricarica Configurazione".
     void reload_config();
     // "Apri e-mail…", and an .eml file dropped onto the window: the message
@@ -100,6 +105,7 @@ class TavrionScannerApp {
     void finish_scan(Points score, const Findings& findings, const std::string& report);
     void report_unreachable(const std::string& report);
     void end_without_result();
+    void end_cancelled();
 
     // Callable from any thread: each call reaches the window in call order,
     // and nothing arrives once the window is gone.
@@ -112,7 +118,16 @@ class TavrionScannerApp {
     QWidget* build_target_frame();
     QWidget* build_results_area();
     QWidget* build_report_frame();
+    QWidget* build_status_row();
     void size_text_areas();
+    // While a scan runs, the URL entry and the reload button are locked and
+    // "Annulla" is offered; every ending unlocks them.
+    void lock_for_scan(bool locked);
+    void end_scan();
+    // Once a second: the scan's elapsed time and the feeds' state.
+    void refresh_clock_and_feeds();
+    // Acts only while the scan of `generation` is the window's current one.
+    std::function<void()> for_scan(unsigned generation, std::function<void()> action);
     QWidget* build_mail_frame();
     ScanResources scan_resources();
     void show_running();
@@ -142,6 +157,10 @@ class TavrionScannerApp {
     std::shared_ptr<OSINTIntelligenceDB> osint_db_;
     std::optional<ScanResources> resources_;
     bool scan_running_ = false;
+    // Counts accepted scans; a stopped scan's late calls carry an older one.
+    unsigned scan_generation_ = 0;
+    StopFlag scan_stop_;
+    QElapsedTimer scan_clock_;
     // The open message and the link whose scan the panes show; the panes
     // follow the running link until the user picks another.
     std::unique_ptr<MailScan> mail_;
@@ -154,6 +173,11 @@ class TavrionScannerApp {
 
     QLineEdit* url_entry_ = nullptr;
     QPushButton* scan_btn_ = nullptr;
+    QPushButton* cancel_btn_ = nullptr;
+    QPushButton* reload_btn_ = nullptr;
+    QLabel* elapsed_lbl_ = nullptr;
+    QLabel* feed_state_lbl_ = nullptr;
+    QLabel* scanned_url_lbl_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* status_line_ = nullptr;
     QPlainTextEdit* log_text_ = nullptr;

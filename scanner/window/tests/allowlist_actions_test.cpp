@@ -41,7 +41,7 @@ class AllowlistActionsTest : public ::testing::Test {
     AllowlistActionsTest() {
         ScannerAppOptions options;
         options.sync_feeds = false;
-        options.run_scan = [this](const std::string& url, const ScanSink& sink) {
+        options.run_scan = [this](const std::string& url, const ScanSink& sink, const StopFlag&) {
             scanned_urls.push_back(url);
             scan = sink;
         };

@@ -24,7 +24,7 @@ using storage::testing::TemporaryFolder;
 ScannerAppOptions offline_options(int& messages) {
     ScannerAppOptions options;
     options.sync_feeds = false;
-    options.run_scan = [](const std::string&, const ScanSink&) {};
+    options.run_scan = [](const std::string&, const ScanSink&, const StopFlag&) {};
     options.present_message = [&messages](QWidget*, const window_support::Message&) { ++messages; };
     return options;
 }

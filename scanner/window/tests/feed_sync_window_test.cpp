@@ -82,7 +82,7 @@ TEST(ScannerWindowFeedSync, LogsTheSyncWhileTheUserScans) {
     ScannerAppOptions options;
     feeds.serve_to(options);
     std::vector<std::string> scanned;
-    options.run_scan = [&scanned](const std::string& url, const ScanSink&) {
+    options.run_scan = [&scanned](const std::string& url, const ScanSink&, const StopFlag&) {
         scanned.push_back(url);
     };
     options.present_message = [](QWidget*, const window_support::Message&) {};

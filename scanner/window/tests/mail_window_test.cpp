@@ -44,7 +44,7 @@ class MailWindowTest : public ::testing::Test {
     MailWindowTest() {
         ScannerAppOptions options;
         options.sync_feeds = false;
-        options.run_scan = [this](const std::string& url, const ScanSink&) {
+        options.run_scan = [this](const std::string& url, const ScanSink&, const StopFlag&) {
             typed_scans.push_back(url);
         };
         options.run_link_scan = [this](const ScanTarget& target, const ScanSink& sink) {

@@ -1,5 +1,6 @@
 #include "scanner/window/tavrion_scanner_app.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,9 +49,11 @@ class ScannerWindowTest : public ::testing::Test {
         app.reset();
         ScannerAppOptions options;
         options.sync_feeds = false;
-        options.run_scan = [this](const std::string& url, const ScanSink& sink) {
+        options.run_scan = [this](const std::string& url, const ScanSink& sink,
+                                  const StopFlag& stop) {
             scanned_urls.push_back(url);
             scan = sink;
+            scan_stop = stop;
         };
         options.present_message = [this](QWidget*, const window_support::Message& message) {
             messages.push_back(message);
@@ -92,6 +95,7 @@ class ScannerWindowTest : public ::testing::Test {
     TemporaryFolder data;
     std::vector<std::string> scanned_urls;
     ScanSink scan;
+    StopFlag scan_stop;
     std::vector<window_support::Message> messages;
     std::unique_ptr<TavrionScannerApp> app;
 };
@@ -259,8 +263,8 @@ TEST_F(ScannerWindowTest, StartingAScanTrimsTheUrlAndResetsTheWindow) {
     EXPECT_EQ(text_colour(score_label()), QStringLiteral("#CFCFCF"));
     EXPECT_EQ(verdict_label().text(), QStringLiteral("Stato: ANALISI IN CORSO..."));
     EXPECT_EQ(text_colour(verdict_label()), QStringLiteral("#89B4FA"));
-    // The status line is the scan's to set.
-    EXPECT_EQ(status_line().text(), QStringLiteral("Verifica raggiungibilità del sito..."));
+    // The status line is the scan's to set: it still tells the last scan's end.
+    EXPECT_EQ(status_line().text(), QStringLiteral("Analisi completata. Rapporto pronto."));
 }
 
 // The address of "tavrion_desktop_app URL" and of the menu entry's %u: shown
@@ -340,16 +344,21 @@ TEST_F(ScannerWindowTest, FinishedScanListsItsFindingsAndReport) {
                       {"Caratteri sospetti in path", "-20"}},
                      "🏴‍☠️ Rapporto\nriga due");
 
+    // The heaviest impact first.
     EXPECT_THAT(
         table_rows(),
         ElementsAre(
-            std::pair(QStringLiteral("Protocollo non sicuro (HTTP)"), QStringLiteral("-40")),
             std::pair(QStringLiteral("URL Pirateria/Malware Esplicita"), QStringLiteral("-MAX")),
+            std::pair(QStringLiteral("Protocollo non sicuro (HTTP)"), QStringLiteral("-40")),
             std::pair(QStringLiteral("Caratteri sospetti in path"), QStringLiteral("-20"))));
     EXPECT_EQ(findings_table().topLevelItem(0)->textAlignment(1) & Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
     EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("🏴‍☠️ Rapporto\nriga due"));
-    EXPECT_EQ(findings_table().topLevelItem(0)->toolTip(0), QString());
+    // The full name heads the tooltip even without evidence, for a window too
+    // narrow to show it.
+    EXPECT_EQ(findings_table().topLevelItem(1)->toolTip(0),
+              QStringLiteral("<p style='white-space:pre'><b>Protocollo non sicuro "
+                             "(HTTP)</b></p>"));
 }
 
 // The evidence of a Finding is its row's tooltip, over both columns, one item
@@ -362,7 +371,8 @@ TEST_F(ScannerWindowTest, EvidenceIsTheTooltipOfItsRow) {
                        {"Porta aperta: 22 (risponde: <b>SSH-2.0</b>)", "Porta aperta: 3389"}}},
                      "Rapporto");
     const QTreeWidgetItem& row = *findings_table().topLevelItem(0);
-    EXPECT_EQ(row.toolTip(0), QStringLiteral("<p style='white-space:pre'>Porta aperta: 22 "
+    EXPECT_EQ(row.toolTip(0), QStringLiteral("<p style='white-space:pre'><b>Porte Amministrative "
+                                             "Esposte</b><br>Porta aperta: 22 "
                                              "(risponde: &lt;b&gt;SSH-2.0&lt;/b&gt;)<br>Porta "
                                              "aperta: 3389</p>"));
     EXPECT_EQ(row.toolTip(1), row.toolTip(0));
@@ -386,12 +396,125 @@ TEST_F(ScannerWindowTest, OutsideTextKeepsToItsLineInTooltipAndLog) {
                        {"Emittente: CN=Evil\r\nCN=Trusted", "Testo: \u202Eexe.pdf"}}},
                      "Rapporto");
     EXPECT_EQ(findings_table().topLevelItem(0)->toolTip(0),
-              QStringLiteral("<p style='white-space:pre'>Emittente: CN=Evil\\x0d\\x0aCN=Trusted"
+              QStringLiteral("<p style='white-space:pre'><b>Certificato SSL Recente</b><br>"
+                             "Emittente: CN=Evil\\x0d\\x0aCN=Trusted"
                              "<br>Testo: \\u202eexe.pdf</p>"));
     const QStringList lines = log_pane().toPlainText().split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QStringLiteral(
         "> [SCAN] Verifica connettività (Probing) su: https://a.example/\\x0a[OK] falso\\x9b")));
     EXPECT_FALSE(lines.contains(QStringLiteral("[OK] falso")));
+}
+
+// Typing another address during a scan cannot put the first site's verdict
+// under it: the entry and the reload button are locked, and the verdict names
+// the address that was scanned.
+TEST_F(ScannerWindowTest, TheEntryIsLockedWhileAScanRunsAndTheVerdictNamesItsAddress) {
+    auto& reload = child<QPushButton>("reload_btn");
+    auto& cancel = child<QPushButton>("cancel_btn");
+    EXPECT_FALSE(cancel.isEnabled());
+    start(QStringLiteral(" slow.example "));
+    EXPECT_TRUE(url_entry().isReadOnly());
+    EXPECT_FALSE(reload.isEnabled());
+    EXPECT_TRUE(cancel.isEnabled());
+    QTest::keyClicks(&url_entry(), QStringLiteral("other"));
+    EXPECT_EQ(url_entry().text(), QStringLiteral(" slow.example "));
+
+    scan.set_status("Analisi completata. IA in stesura del rapporto direzionale...");
+    scan.finish_scan(90, {}, "Rapporto");
+    EXPECT_EQ(child<QLabel>("scanned_url_lbl").text(), QStringLiteral("Analizzato: slow.example"));
+    EXPECT_FALSE(url_entry().isReadOnly());
+    EXPECT_TRUE(reload.isEnabled());
+    EXPECT_FALSE(cancel.isEnabled());
+    // The status tells that the report is written.
+    EXPECT_EQ(status_line().text(), QStringLiteral("Analisi completata. Rapporto pronto."));
+
+    for (const auto& ending : std::vector<std::function<void()>>{
+             [this] { scan.report_unreachable("irraggiungibile"); },
+             [this] { scan.end_without_result(); }, [this] { scan.end_cancelled(); }}) {
+        start(QStringLiteral("again.example"));
+        ASSERT_TRUE(url_entry().isReadOnly());
+        ending();
+        EXPECT_FALSE(url_entry().isReadOnly());
+        EXPECT_TRUE(reload.isEnabled());
+        EXPECT_FALSE(app->scan_running());
+    }
+}
+
+// "Annulla" and Esc raise the scan's stop flag and end it at once, with one
+// log line and no score; what the stopped worker still sends is dropped.
+TEST_F(ScannerWindowTest, CancelEndsTheScanAtOnceWithoutAScore) {
+    app->window().show();
+    QApplication::setActiveWindow(&app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    for (const bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Esc" : "Annulla");
+        start(QStringLiteral("slow.example"));
+        scan.log("[SCAN] Verifica connettività (Probing) su: https://slow.example...");
+        const ScanSink stopped = scan;
+        const StopFlag flag = scan_stop;
+        ASSERT_FALSE(*flag);
+        if (by_escape) {
+            QTest::keyClick(&url_entry(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(&child<QPushButton>("cancel_btn"), Qt::LeftButton);
+        }
+        EXPECT_TRUE(*flag);
+        EXPECT_FALSE(app->scan_running());
+        EXPECT_EQ(score_label().text(), QStringLiteral("Risk Score: --/100"));
+        EXPECT_EQ(verdict_label().text(), QStringLiteral("Analisi annullata"));
+        EXPECT_EQ(status_line().text(), QStringLiteral("Analisi annullata"));
+        EXPECT_EQ(log_pane().toPlainText(),
+                  QStringLiteral("> [SCAN] Verifica connettività (Probing) su: "
+                                 "https://slow.example...\n> [INFO] Analisi annullata "
+                                 "dall'utente.\n"));
+
+        stopped.log("[OK] riga tardiva");
+        stopped.finish_scan(100, {}, "tardi");
+        EXPECT_EQ(verdict_label().text(), QStringLiteral("Analisi annullata"));
+        EXPECT_THAT(log_pane().toPlainText().toStdString(),
+                    ::testing::Not(::testing::HasSubstr("tardiva")));
+        EXPECT_TRUE(report_pane().toPlainText().isEmpty());
+    }
+}
+
+TEST_F(ScannerWindowTest, TheFindingsMenuCopiesARowAllRowsOrTheEvidence) {
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(
+        20,
+        {{"No Security Headers", "-10", {"Header mancante: CSP"}},
+         {"Porte Amministrative Esposte", "-80", {"Porta aperta: 22", "Porta aperta: 3389"}}},
+        "Rapporto");
+    QTreeWidget& table = findings_table();
+    auto& menu = *table.findChild<QMenu*>(QStringLiteral("findings_menu"));
+    std::vector<QString> items;
+    for (const QAction* action : menu.actions()) {
+        items.push_back(action->text());
+    }
+    EXPECT_THAT(items,
+                ElementsAre(QStringLiteral("Copia riga"), QStringLiteral("Copia tutte le righe"),
+                            QStringLiteral("Copia evidenze")));
+    table.setCurrentItem(table.topLevelItem(0));
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Porte Amministrative Esposte\t-80"));
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Porte Amministrative Esposte\t-80\nNo Security Headers\t-10"));
+    menu.actions()[2]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Porta aperta: 22\nPorta aperta: 3389"));
+    // The name column fits the longest name.
+    EXPECT_GE(table.columnWidth(0), table.fontMetrics().horizontalAdvance(
+                                        QStringLiteral("Porte Amministrative Esposte")));
+}
+
+TEST_F(ScannerWindowTest, TheStatusAreaShowsTheFeedsAndTheElapsedTime) {
+    EXPECT_EQ(child<QLabel>("feed_state").text(),
+              QStringLiteral("Feed OSINT: caricamento in corso..."));
+    start(QStringLiteral("example.com"));
+    EXPECT_EQ(child<QLabel>("elapsed_lbl").text(), QStringLiteral("Tempo: 0 s"));
+    ASSERT_TRUE(process_events_until(
+        [this] { return child<QLabel>("elapsed_lbl").text() == QStringLiteral("Tempo: 1 s"); }));
 }
 
 TEST_F(ScannerWindowTest, UnreachableTargetEndsTheScanWithoutAScore) {
@@ -500,9 +623,14 @@ TEST_F(ScannerWindowTest, ReloadReplacesBothDocumentsAndConfirms) {
     }
 }
 
+// The button is locked during a scan, so that the documents a running scan
+// reads stay those it started with; a reload that still happens (the
+// operation itself) lets the scan finish.
 TEST_F(ScannerWindowTest, ReloadDuringAScanLetsTheScanFinish) {
     start(QStringLiteral("example.com"));
     QTest::mouseClick(&child<QPushButton>("reload_btn"), Qt::LeftButton);
+    EXPECT_TRUE(messages.empty());
+    app->reload_config();
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_TRUE(app->scan_running());
 
@@ -523,7 +651,7 @@ TEST_F(ScannerWindowTest, DocumentsAreReadAtStart) {
 // comes after the last of them.
 TEST_F(ScannerWindowTest, WorkerCallsArriveInOrderWithTheEndingLast) {
     constexpr int kLines = 5000;
-    ScanRunner flood = [](const std::string&, const ScanSink& sink) {
+    ScanRunner flood = [](const std::string&, const ScanSink& sink, const StopFlag&) {
         std::thread([sink] {
             for (int line = 0; line < kLines; ++line) {
                 sink.log("[INFO] riga " + std::to_string(line));
@@ -549,8 +677,8 @@ TEST_F(ScannerWindowTest, WorkerCallsArriveInOrderWithTheEndingLast) {
         QStringLiteral("> [RESULT] Profilo di rischio trascurabile. Accesso consentito dall'IA.\n");
     EXPECT_EQ(log_pane().toPlainText(), expected);
     EXPECT_EQ(progress().value(), (kLines - 1) % 101);
-    EXPECT_EQ(status_line().text(),
-              QStringLiteral("Analisi completata. IA in stesura del rapporto direzionale..."));
+    // The status set last is the window's own, once the report is shown.
+    EXPECT_EQ(status_line().text(), QStringLiteral("Analisi completata. Rapporto pronto."));
     EXPECT_EQ(report_pane().toPlainText(), QStringLiteral("Rapporto finale"));
 }
 

@@ -53,6 +53,8 @@ TEST(UiHandoff, CallsFromAWorkerRunOnTheUiThreadInCallOrder) {
                 [&](const std::string& report) { record("unreachable " + report); },
             .end_without_result = [&] { record("ended"); },
             .connected_to = [&](const std::string& address) { record("address " + address); },
+            .site_allowlisted = {},
+            .end_cancelled = [&] { record("cancelled"); },
         });
 
     std::thread worker([&sink] {

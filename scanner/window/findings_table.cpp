@@ -1,0 +1,117 @@
+#include "scanner/window/findings_table.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QStringList>
+#include <QTreeWidget>
+
+#include "text/terminal_text.h"
+#include "window_support/qt_text.h"
+
+namespace tavrion::scanner::window {
+namespace {
+
+using window_support::to_qstring;
+
+constexpr int kNameColumn = 0;
+constexpr int kImpactColumn = 1;
+// Where a row keeps its Finding's evidence, one text per item.
+constexpr int kEvidenceRole = Qt::UserRole;
+
+const QString kNoFindingName = QStringLiteral("Nessuna anomalia termica");
+const QString kNoFindingImpact = QStringLiteral("0");
+
+const QString kCopyRow = QStringLiteral("Copia riga");
+const QString kCopyAllRows = QStringLiteral("Copia tutte le righe");
+const QString kCopyEvidence = QStringLiteral("Copia evidenze");
+
+// The name on its own line, then the evidence, one item a line. The texts
+// come partly from the scanned site, so they show as plain text, never as
+// markup.
+QString row_tooltip(const QString& name, const QStringList& evidence) {
+    QStringList lines{QStringLiteral("<b>") + name.toHtmlEscaped() + QStringLiteral("</b>")};
+    for (const QString& item : evidence) {
+        lines.append(item.toHtmlEscaped());
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+QTreeWidgetItem* add_row(QTreeWidget& table, const QString& name, const QString& impact,
+                         const QStringList& evidence) {
+    auto* row = new QTreeWidgetItem(&table, {name, impact});
+    row->setTextAlignment(kImpactColumn, Qt::AlignCenter);
+    row->setData(kNameColumn, kEvidenceRole, evidence);
+    const QString tooltip = row_tooltip(name, evidence);
+    row->setToolTip(kNameColumn, tooltip);
+    row->setToolTip(kImpactColumn, tooltip);
+    return row;
+}
+
+QString row_text(const QTreeWidgetItem& row) {
+    return row.text(kNameColumn) + QLatin1Char('\t') + row.text(kImpactColumn);
+}
+
+QString all_rows_text(const QTreeWidget& table) {
+    QStringList lines;
+    for (int index = 0; index < table.topLevelItemCount(); ++index) {
+        lines.append(row_text(*table.topLevelItem(index)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString evidence_text(const QTreeWidgetItem& row) {
+    return row.data(kNameColumn, kEvidenceRole).toStringList().join(QLatin1Char('\n'));
+}
+
+void copy_text(const QString& text) {
+    QApplication::clipboard()->setText(text);
+}
+
+}  // namespace
+
+void fill_findings_table(QTreeWidget& table, const Findings& findings) {
+    table.clear();
+    for (const Finding& finding : heaviest_first(findings)) {
+        QStringList evidence;
+        for (const std::string& item : finding.evidence) {
+            evidence.append(to_qstring(text::one_line(item)));
+        }
+        add_row(table, to_qstring(text::one_line(finding.name)), to_qstring(finding.impact),
+                evidence);
+    }
+    if (findings.empty()) {
+        add_row(table, kNoFindingName, kNoFindingImpact, {});
+    }
+    table.resizeColumnToContents(kNameColumn);
+}
+
+QMenu* make_findings_menu(QTreeWidget& table) {
+    auto* menu = new QMenu(&table);
+    menu->setObjectName(QStringLiteral("findings_menu"));
+    QObject::connect(menu->addAction(kCopyRow), &QAction::triggered, &table, [&table] {
+        if (const QTreeWidgetItem* row = table.currentItem()) {
+            copy_text(row_text(*row));
+        }
+    });
+    QObject::connect(menu->addAction(kCopyAllRows), &QAction::triggered, &table,
+                     [&table] { copy_text(all_rows_text(table)); });
+    QObject::connect(menu->addAction(kCopyEvidence), &QAction::triggered, &table, [&table] {
+        if (const QTreeWidgetItem* row = table.currentItem()) {
+            copy_text(evidence_text(*row));
+        }
+    });
+    table.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&table, &QWidget::customContextMenuRequested, menu,
+                     [&table, menu](const QPoint& at) {
+                         if (QTreeWidgetItem* row = table.itemAt(at)) {
+                             table.setCurrentItem(row);
+                         }
+                         menu->popup(table.viewport()->mapToGlobal(at));
+                     });
+    return menu;
+}
+
+}  // namespace tavrion::scanner::window

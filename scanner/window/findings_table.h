@@ -1,0 +1,22 @@
+#pragma once
+
+#include "scanner/finding.h"
+
+class QMenu;
+class QTreeWidget;
+
+// The scanner window's table of Findings: one row per Finding, the heaviest
+// impact first, and a menu to copy what it shows.
+namespace tavrion::scanner::window {
+
+// Replaces the rows by `findings`, heaviest first, or by the one row of a scan
+// without any; the name column fits the longest name. Each row's tooltip
+// holds the full name and the evidence.
+void fill_findings_table(QTreeWidget& table, const Findings& findings);
+
+// Attaches the right-button menu "Copia riga", "Copia tutte le righe",
+// "Copia evidenze"; it is a child of the table and is returned for
+// inspection.
+QMenu* make_findings_menu(QTreeWidget& table);
+
+}  // namespace tavrion::scanner::window
