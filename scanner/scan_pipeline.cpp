@@ -377,7 +377,9 @@ class Scan {
     }
 
     void file_section() {
-        section(80, "6. Deep Packet Payload (Esame Estensioni / File)...",
+        // The status's section number is the log header's: there is no
+        // section 4.
+        section(80, "5. Deep Packet Payload (Esame Estensioni / File)...",
                 "\n--- 5. ANALISI FILE (DLP & MALWARE) ---");
         check_file_extension(address_.path, tally_, sink_.log);
     }
@@ -406,7 +408,7 @@ class Scan {
 
     void deep_checks() {
         sink_.set_progress(95);
-        sink_.set_status("8. Deep Security Check (DNS, Redirects, SSL Lifecycle)...");
+        sink_.set_status("7. Deep Security Check (DNS, Redirects, SSL Lifecycle)...");
         try {
             if (!deep_) {
                 throw std::runtime_error(deep_failure_);

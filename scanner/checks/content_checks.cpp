@@ -413,7 +413,7 @@ void run_content_checks(const std::string& url, const std::vector<std::string>& 
                         bool osint_piracy_listed, ScanTally& tally, const ScanSink& sink,
                         const net::HttpClient& http, PageOrigin origin) {
     sink.set_progress(90);
-    sink.set_status("7. Deep Content Scrape (Legal Compliance, Scam NLP, Behavioral)...");
+    sink.set_status("6. Deep Content Scrape (Legal Compliance, Scam NLP, Behavioral)...");
     sink.log("\n--- 6. ANALISI CONTENUTI E COMPLIANCE BEHAVIORAL ---");
     const net::HttpResult result = http.perform(page_request(url));
     if (!result.answered()) {

@@ -157,7 +157,7 @@ class ScanPipeline : public ::testing::Test {
 std::vector<Matcher<const std::string&>> deep_checks_of_a_public_http_site() {
     return {
         "progress 95",
-        "status 8. Deep Security Check (DNS, Redirects, SSL Lifecycle)...",
+        "status 7. Deep Security Check (DNS, Redirects, SSL Lifecycle)...",
         "log \n--- 7. DEEP SECURITY CHECK (Analisi Infrastrutturale Avanzata) ---",
         "log [DEEP-SEC] Risoluzione record A (IPv4) / DNS Resolver...",
         "log [OK] Hosting Localizzato su IP: 0.0.0.0",
@@ -211,11 +211,11 @@ TEST_F(ScanPipeline, FullScanReportsEveryStepInOrder) {
         "log [INFO] Controllo via Safe Browsing API: Skippato (Manca Chiave)",
         "pause 1000",
         "progress 80",
-        "status 6. Deep Packet Payload (Esame Estensioni / File)...",
+        "status 5. Deep Packet Payload (Esame Estensioni / File)...",
         "log \n--- 5. ANALISI FILE (DLP & MALWARE) ---",
         "log [OK] Nessuna estensione binaria o di scripting isolata nell'URL.",
         "progress 90",
-        "status 7. Deep Content Scrape (Legal Compliance, Scam NLP, Behavioral)...",
+        "status 6. Deep Content Scrape (Legal Compliance, Scam NLP, Behavioral)...",
         "log \n--- 6. ANALISI CONTENUTI E COMPLIANCE BEHAVIORAL ---",
         "log [OK] Rilevati indicatori normativi UE o Terms & Conditions (2 documenti/link "
         "trovati).",

@@ -176,7 +176,7 @@ TEST_F(ContentChecksTest, OpensTheSectionAndAsksAsABrowser) {
     const Outcome outcome = check_page(page("<p>privacy</p>"));
     EXPECT_THAT(outcome.events,
                 ElementsAre("progress 90",
-                            "status 7. Deep Content Scrape (Legal Compliance, Scam NLP, "
+                            "status 6. Deep Content Scrape (Legal Compliance, Scam NLP, "
                             "Behavioral)...",
                             kHeader, legal_ok(1)));
     EXPECT_EQ(last_user_agent(),
