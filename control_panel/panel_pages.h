@@ -31,10 +31,22 @@ struct FieldSpec {
     const char* description;  // nothing on the network page
     FieldKind kind;
     std::span<const char* const> choices;
+    // What the scanner uses while the field is empty, shown as the field's
+    // placeholder: an empty field, written as "", keeps it in force. Nothing
+    // for the fields no program reads.
+    const char* default_value = nullptr;
+    // A further word on the field's values, shown as its tooltip.
+    const char* hint = nullptr;
+};
+
+enum class CardValue {
+    ai_key,           // whether the Google AI key is stored
+    stored_keys,      // how many of the API keys are stored, "N / 4"
+    blacklist_count,  // the number of blacklist entries at start
 };
 
 struct DashboardCard {
-    const char* value;  // nothing: the number of blacklist entries at start
+    CardValue value;
     const char* caption;
 };
 

@@ -5,13 +5,22 @@
 #include <string>
 
 // The per-user data folder shared by the three window programs, and the paths
-// of the documents in it.
+// of the documents and the feed cache in it.
 namespace tavrion::storage {
 
 inline constexpr const char* kDataFolderName = "Tavrion";
 inline constexpr const char* kSettingsFileName = "tavrion_settings.json";
 inline constexpr const char* kBlacklistFileName = "custom_blacklist.json";
 inline constexpr const char* kAllowlistFileName = "custom_allowlist.json";
+
+// The scanner's copies of the threat-intelligence feeds live in this
+// sub-folder, one "<name>.feed" file each; the control panel counts them.
+inline constexpr const char* kFeedCacheFolderName = "feed_cache";
+inline constexpr const char* kFeedCopyExtension = ".feed";
+
+inline std::filesystem::path feed_cache_folder_in(const std::filesystem::path& data_folder) {
+    return data_folder / kFeedCacheFolderName;
+}
 
 // The data folder for a given APPDATA value (nullopt when the variable is not
 // set) and home folder. A variable set to the empty text counts as set and

@@ -1,5 +1,7 @@
 #include "control_panel/window/tavrion_enterprise_panel.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStringList>
 
+#include "control_panel/dashboard_state.h"
 #include "control_panel/panel_text.h"
 #include "control_panel/window/panel_style.h"
 #include "storage/platform.h"
@@ -158,6 +161,42 @@ QPushButton* plain_button(const char* text, const char* object_name) {
     return button;
 }
 
+QString card_value(CardValue value, const DashboardState& state) {
+    switch (value) {
+        case CardValue::ai_key:
+            return to_qstring(ai_key_card_value(state));
+        case CardValue::stored_keys:
+            return to_qstring(stored_keys_card_value(state));
+        case CardValue::blacklist_count:
+            break;
+    }
+    // Counted once, at start: adds, removes and applies leave it as it is.
+    return QString::number(state.blacklist_entries);
+}
+
+QString card_object_name(CardValue value) {
+    switch (value) {
+        case CardValue::ai_key:
+            return QStringLiteral("ai_key_state");
+        case CardValue::stored_keys:
+            return QStringLiteral("stored_keys");
+        case CardValue::blacklist_count:
+            break;
+    }
+    return QStringLiteral("blacklist_count");
+}
+
+// An empty field keeps the scanner's default in force, so the default shows
+// where the field is empty.
+void show_default_and_hint(const FieldSpec& field, QLineEdit& line) {
+    if (field.default_value != nullptr) {
+        line.setPlaceholderText(to_qstring(field.default_value));
+    }
+    if (field.hint != nullptr) {
+        line.setToolTip(to_qstring(field.hint));
+    }
+}
+
 }  // namespace
 
 PanelOptions default_panel_options(storage::DataPaths paths) {
@@ -298,24 +337,22 @@ QFrame* TavrionEnterprisePanel::_create_page(const QString& title, const QString
     return page;
 }
 
+// Every value is read from the real state once, when the dashboard is built:
+// the keys in the credential store, the blacklist and the feed cache.
 void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
+    const DashboardState state = read_dashboard_state(
+        key_store_, blacklist_db_.content(), storage::feed_cache_folder_in(options_.paths.folder),
+        std::chrono::system_clock::now());
     auto* row = styled(new QFrame, style::kMain);
     auto* cards = bare_layout<QHBoxLayout>(row);
-    const Json& blacklist = blacklist_db_.content();
-    const std::size_t entries = blacklist.is_array() ? blacklist.size() : 0;
     for (const DashboardCard& entry : dashboard_cards()) {
         auto* card = styled(new QFrame, style::kCard);
         // The three cards share the width equally, whatever their texts.
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* lines = bare_layout<QVBoxLayout>(card);
         lines->setContentsMargins(kCardPadding.x, kCardPadding.y, kCardPadding.x, kCardPadding.y);
-        auto* value_label =
-            label(entry.value != nullptr ? to_qstring(entry.value) : QString::number(entries),
-                  style::kCardValue);
-        if (entry.value == nullptr) {
-            // Counted once, at start: adds, removes and applies leave it as it is.
-            value_label->setObjectName(QStringLiteral("blacklist_count"));
-        }
+        auto* value_label = label(card_value(entry.value, state), style::kCardValue);
+        value_label->setObjectName(card_object_name(entry.value));
         auto* caption = label(to_qstring(entry.caption), style::kCardCaption);
         value_label->setAlignment(Qt::AlignCenter);
         caption->setAlignment(Qt::AlignCenter);
@@ -325,6 +362,9 @@ void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
     }
     auto* stack = static_cast<QVBoxLayout*>(page->layout());
     add_with_margins(stack, row, kCardRowMargin);
+    auto* feeds = label(to_qstring(feed_cache_line(state)), style::kFieldDescription);
+    feeds->setObjectName(QStringLiteral("feed_cache_state"));
+    add_with_margins(stack, feeds, kCardRowMargin);
     stack->addStretch(1);
 }
 
@@ -391,6 +431,8 @@ void TavrionEnterprisePanel::add_form_row(QFrame* form, const FieldSpec& field,
         editor = input.line_edit;
     }
     editor->setObjectName(to_qstring(field.key));
+    show_default_and_hint(
+        field, input.line_edit != nullptr ? *input.line_edit : *input.combo_box->lineEdit());
     add_with_margins(cells, editor, kFieldMargin, 1);
     inputs_.push_back(std::move(input));
 

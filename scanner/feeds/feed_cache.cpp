@@ -11,7 +11,6 @@
 namespace tavrion::scanner {
 namespace {
 
-constexpr std::string_view kFileSuffix = ".feed";
 constexpr std::string_view kFormatLine = "tavrion-feed-copy 1\n";
 // The JSON line ahead of the entries is a few hundred bytes; this bounds it
 // for any address and validators a server could send.
@@ -150,7 +149,7 @@ std::string copy_file_bytes(const FeedCopy& copy) {
 FeedCache::FeedCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::filesystem::path FeedCache::file_of(std::string_view name) const {
-    return folder_ / (std::string(name) + std::string(kFileSuffix));
+    return folder_ / (std::string(name) + storage::kFeedCopyExtension);
 }
 
 CacheRead FeedCache::read(std::string_view name, std::string_view address) const {

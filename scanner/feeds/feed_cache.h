@@ -9,6 +9,7 @@
 
 #include "scanner/feeds/feed_lines.h"
 #include "scanner/feeds/threat_feeds.h"
+#include "storage/data_folder.h"
 
 // The copies of the threat-intelligence feeds kept in the data folder, so
 // that the scanner starts with the intelligence of its last run and asks the
@@ -18,11 +19,7 @@ namespace tavrion::scanner {
 using FeedClock = std::chrono::system_clock;
 
 // The sub-folder of the data folder that holds the copies.
-inline constexpr std::string_view kFeedCacheFolderName = "feed_cache";
-
-inline std::filesystem::path feed_cache_folder_in(const std::filesystem::path& data_folder) {
-    return data_folder / kFeedCacheFolderName;
-}
+using storage::feed_cache_folder_in;
 
 // One feed as it was last downloaded.
 struct FeedCopy {

@@ -176,6 +176,29 @@ TEST_F(PanelTest, FirstStartCreatesBothDocumentsAndShowsEmptyFields) {
     }
     EXPECT_EQ(find<QComboBox>("CACHE_DURATION")->currentText(), QString());
     EXPECT_TRUE(messages_.empty());
+
+    // Each empty field shows the value the scanner uses for it.
+    EXPECT_EQ(field("AI_SCORE_PENALTIES.NO_HTTPS")->placeholderText(), QStringLiteral("40"));
+    EXPECT_EQ(field("EXTERNAL_TORRENT_BLOCKLIST_URL")->placeholderText(),
+              QStringLiteral("https://blocklistproject.github.io/Lists/torrent.txt"));
+    EXPECT_EQ(find<QComboBox>("CACHE_DURATION")->lineEdit()->placeholderText(),
+              QStringLiteral("3600000"));
+    EXPECT_EQ(field("CONTENT_PROXY_BASE")->placeholderText(), QString());
+    // No key and no feed copy: the dashboard claims nothing.
+    EXPECT_EQ(find<QLabel>("ai_key_state")->text(), QStringLiteral("NON CONFIGURATO"));
+    EXPECT_EQ(find<QLabel>("stored_keys")->text(), QStringLiteral("0 / 4"));
+    EXPECT_EQ(find<QLabel>("feed_cache_state")->text(),
+              QStringLiteral("Feed OSINT in cache: nessuna copia (lo scanner li scarica al suo "
+                             "avvio)."));
+}
+
+TEST_F(PanelTest, TheDashboardCountsTheStoredKeys) {
+    store_.write("GOOGLE_AI_KEY", "ai-key");
+    store_.write("URLHAUS_AUTH_KEY", "uh-key");
+    store_.write("VIRUSTOTAL_API", "vt-key");
+    open();
+    EXPECT_EQ(find<QLabel>("ai_key_state")->text(), QStringLiteral("CONFIGURATO"));
+    EXPECT_EQ(find<QLabel>("stored_keys")->text(), QStringLiteral("3 / 4"));
 }
 
 TEST_F(PanelTest, ApplyWithEveryFieldEmptyWritesExactlyThisDocumentAndNoKeys) {
