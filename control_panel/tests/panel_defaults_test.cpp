@@ -111,12 +111,13 @@ TEST(DashboardState, CardsAreComputedFromTheKeysAndTheFeedCache) {
         SCOPED_TRACE("two keys, two copies three hours old");
         store.entries = {{"GOOGLE_AI_KEY", "k1"}, {"VIRUSTOTAL_API", "k2"}};
         std::filesystem::create_directories(cache);
+        const auto written = std::chrono::file_clock::from_sys(now - std::chrono::hours(3));
         for (const char* name : {"phishing_domains.feed", "piracy_1.feed"}) {
             write_bytes(cache / name, "copy");
+            std::filesystem::last_write_time(cache / name, written);
         }
         write_bytes(cache / ".piracy_2.feed.123.tmp", "left by a killed program");
-        const DashboardState state =
-            read_dashboard_state(store.access(), blacklist, cache, now + std::chrono::hours(3));
+        const DashboardState state = read_dashboard_state(store.access(), blacklist, cache, now);
         EXPECT_EQ(ai_key_card_value(state), "CONFIGURATO");
         EXPECT_EQ(stored_keys_card_value(state), "2 / 4");
         EXPECT_EQ(feed_cache_line(state), "Feed OSINT in cache: 2 di 5, la più vecchia di 3 ore.");
