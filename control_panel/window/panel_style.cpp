@@ -99,6 +99,13 @@ QString style_sheet() {
     sheet += rule(
         std::string("QLineEdit#") + kBlacklistEntry,
         colours(bg_dark, text_light) + " border: none; padding: 6px; " + font(kCodeFamilies, 12));
+    // The widget that has the keyboard shows it, so that Tab can be followed.
+    sheet +=
+        rule(named("QLineEdit", kFieldInput) + ":focus, QLineEdit#" + std::string(kBlacklistEntry) +
+                 ":focus, " + list + ":focus, " + named("QPushButton", kNav) +
+                 ":focus, QPushButton#" + kApplyButton + ":focus, QPushButton#" + kAddButton +
+                 ":focus, QPushButton#" + kRemoveButton + ":focus",
+             std::string("border: 1px solid ") + text_light + ";");
     return QString::fromStdString(sheet);
 }
 
