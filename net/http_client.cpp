@@ -207,6 +207,9 @@ class Transfer {
     // Whether the host of head_'s response has an internal address, by the
     // client's own look-up; looked up at the first redirect.
     std::optional<bool> host_internal_;
+    // The numeric address of the connection the next response comes on.
+    std::string connection_address_;
+    std::vector<ResponseHop> hops_;
     RedirectRefusal refusal_ = RedirectRefusal::none;
     std::string refused_location_;
     std::string body_;
@@ -452,6 +455,7 @@ HttpResponse Transfer::response() {
     if (refusal_ != RedirectRefusal::none) {
         response.refused_location = refused_location_;
     }
+    response.hops = std::move(hops_);
     return response;
 }
 
@@ -462,6 +466,9 @@ bool Transfer::end_of_head() {
         return true;  // an interim answer; the real one follows
     }
     const std::string* location = location_of(head_.headers);
+    hops_.push_back({url_, head_.status,
+                     location != nullptr ? std::optional<std::string>(*location) : std::nullopt,
+                     connection_address_});
     if (is_redirect_status(head_.status) && location != nullptr) {
         if (is_followed_redirect(head_.status)) {
             if (redirects_ < request_.max_redirects) {
@@ -611,6 +618,7 @@ int Transfer::on_request_ready(void* self, char* primary_ip, char*, int, int) {
         return CURL_PREREQFUNC_ABORT;
     }
     transfer.connection_internal_ = transfer.is_internal(address);
+    transfer.connection_address_ = primary_ip == nullptr ? std::string() : std::string(primary_ip);
     transfer.awaiting_response_ = true;
     transfer.note_data();
     return CURL_PREREQFUNC_OK;

@@ -78,6 +78,18 @@ enum class RedirectRefusal {
     internal_address,    // from outside the internal networks into them
 };
 
+// One response of a chain: the address it answered, its status, the
+// Location it sent (none for a response without one) and the numeric address
+// of the server it came from.
+struct ResponseHop {
+    std::string url;  // as written, like HttpResponse::final_url
+    long status = 0;
+    std::optional<std::string> location;
+    std::string address;  // empty when libcurl did not say
+
+    bool operator==(const ResponseHop&) const = default;
+};
+
 // A final response arrived, whatever its status.
 struct HttpResponse {
     // The URL of this response as written: the request's URL, or the last
@@ -100,6 +112,8 @@ struct HttpResponse {
     // its target as written.
     RedirectRefusal refused_redirect = RedirectRefusal::none;
     std::string refused_location;
+    // Every response of the chain in order, this one last.
+    std::vector<ResponseHop> hops;
 };
 
 struct HttpResult {

@@ -162,6 +162,24 @@ TEST_F(HttpClientTest, FollowsRedirectChainsUpToTheLimit) {
     }
 }
 
+// Each response of the chain is recorded with its own address, status,
+// Location as sent, and the server address it came from.
+TEST_F(HttpClientTest, RecordsTheChainHopByHop) {
+    const HttpResult result = get(http_.url("/hop/2", "localhost"));
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    const std::vector<ResponseHop> expected{
+        {http_.url("/hop/2", "localhost"), 302, "/hop/1", "127.0.0.1"},
+        {http_.url("/hop/1", "localhost"), 302, "/hop/0", "127.0.0.1"},
+        {http_.url("/hop/0", "localhost"), 200, std::nullopt, "127.0.0.1"},
+    };
+    EXPECT_EQ(result.response->hops, expected);
+
+    const HttpResult direct = get(http_.url("/status/200"));
+    ASSERT_TRUE(direct.answered());
+    ASSERT_EQ(direct.response->hops.size(), 1u);
+    EXPECT_EQ(direct.response->hops[0].status, 200);
+}
+
 TEST_F(HttpClientTest, ReportsAChainPastTheLimitWithTheLastRedirectStatus) {
     const HttpResult result = get(http_.url("/hop/11"));
     ASSERT_TRUE(result.answered()) << result.error;
