@@ -24,6 +24,9 @@ using net::testing::TestHttpServer;
 
 constexpr int kWorkers = 4;
 constexpr int kScansPerWorker = 6;
+// Scans go on until the configuration was replaced this often, so that the
+// race is run however fast scans and reloads are on a given build.
+constexpr int kLeastReloads = kWorkers * kScansPerWorker;
 constexpr const char* kLegalPage =
     "<html><head><title>Negozio</title></head><body>Privacy Policy</body></html>";
 
@@ -87,7 +90,7 @@ TEST(ScanReloadRace, ScansSeeWholeDocumentsWhileTheConfigurationIsReplaced) {
     std::vector<std::thread> workers;
     for (int worker = 0; worker < kWorkers; ++worker) {
         workers.emplace_back([&] {
-            for (int scan = 0; scan < kScansPerWorker; ++scan) {
+            for (int scan = 0; scan < kScansPerWorker || reloads < kLeastReloads; ++scan) {
                 testing::RecordingScan ending;
                 run_scan(url, environment, ending.sink());
                 const std::lock_guard guard(endings_lock);
@@ -101,8 +104,8 @@ TEST(ScanReloadRace, ScansSeeWholeDocumentsWhileTheConfigurationIsReplaced) {
     scanning = false;
     reloader.join();
 
-    EXPECT_GT(reloads.load(), kWorkers * kScansPerWorker);
-    ASSERT_EQ(endings.size(), static_cast<std::size_t>(kWorkers * kScansPerWorker));
+    EXPECT_GE(reloads.load(), kLeastReloads);
+    ASSERT_GE(endings.size(), static_cast<std::size_t>(kWorkers * kScansPerWorker));
     for (const testing::RecordingScan& ending : endings) {
         EXPECT_EQ(ending.endings.size(), 1u);
         ASSERT_FALSE(ending.findings.empty());
