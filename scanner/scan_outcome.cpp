@@ -100,6 +100,7 @@ ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log) {
     sink.end_without_result = [&outcome] { outcome.ending = Ending::failed; };
     sink.connected_to = [&outcome](const std::string& address) { outcome.address = address; };
     sink.end_cancelled = [&outcome] { outcome.ending = Ending::failed; };
+    sink.redirect_chain = [&outcome](const RedirectChain& hops) { outcome.redirects = hops; };
     return sink;
 }
 
@@ -128,6 +129,14 @@ storage::Json outcome_json(const ScanOutcome& outcome) {
     record["verdict"] = verdict_name(outcome);
     record["findings"] = findings_json(outcome.findings);
     record["feeds"] = feeds_json(outcome.feeds);
+    Json redirects = Json::array();
+    for (const net::ResponseHop& hop : outcome.redirects) {
+        redirects.push_back({{"url", hop.url},
+                             {"status", hop.status},
+                             {"location", hop.location ? Json(*hop.location) : Json(nullptr)},
+                             {"address", hop.address}});
+    }
+    record["redirects"] = std::move(redirects);
     record["report"] = outcome.report;
     record["allowlisted"] =
         entry_or_null(outcome.allowance ? std::optional(outcome.allowance->entry) : std::nullopt);

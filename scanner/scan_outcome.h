@@ -49,6 +49,7 @@ struct ScanOutcome {
     std::optional<Points> score;  // none when unreachable or failed
     Findings findings;
     FeedsState feeds;
+    RedirectChain redirects;  // the redirect trace's responses, when it got any
     std::string report;
     std::optional<LinkSource> source;  // only for a link of an e-mail
     // The whole-site allowlist entry that covered the site, if one did.
@@ -64,8 +65,9 @@ std::string_view ending_name(Ending ending);
 // The outcome as one JSON object: version, scanned_at, url, address, ending,
 // score, verdict, findings (each with name, impact, points, its evidence, a
 // list of texts, and whether an allowlist entry allowed it, with that entry),
-// feeds, report, the whole-site allowlist entry (null when none covered the
-// site); and source for a link of an e-mail.
+// feeds, redirects (each hop with url, status, location or null, and
+// address), report, the whole-site allowlist entry (null when none covered
+// the site); and source for a link of an e-mail.
 storage::Json outcome_json(const ScanOutcome& outcome);
 
 }  // namespace tavrion::scanner

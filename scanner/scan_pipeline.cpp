@@ -416,6 +416,9 @@ class Scan {
             auto [points, findings] = deep_->execute_all_checks();
             tally_.total_penalties += points;
             std::ranges::move(findings, std::back_inserter(tally_.findings));
+            if (sink_.redirect_chain && !deep_->redirect_chain().empty()) {
+                sink_.redirect_chain(deep_->redirect_chain());
+            }
         } catch (const std::exception& failure) {
             sink_.log(std::string("[WARN] Deep Security Check non completato correttamente: ") +
                       failure.what());

@@ -2,11 +2,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "net/http_client.h"
 #include "scanner/allowlist/site_allowance.h"
 #include "scanner/finding.h"
 
 namespace tavrion::scanner {
+
+using RedirectChain = std::vector<net::ResponseHop>;
 
 // Where a scan reports. The window hands every call to its UI thread in call
 // order; the headless scanner prints them; tests record them. A scan ends with
@@ -30,6 +34,9 @@ struct ScanSink {
     std::function<void(const SiteAllowance& allowance)> site_allowlisted{};
     // The scan's stop flag was raised: it ends here, without a result.
     std::function<void()> end_cancelled{};
+    // The redirect trace's responses hop by hop, before the ending, when the
+    // trace got an answer; a sink may leave it empty.
+    std::function<void(const RedirectChain& hops)> redirect_chain{};
 };
 
 // The one-line log operation handed to the deep checks and the feed sync.

@@ -177,6 +177,24 @@ bool is_private_address(std::string_view ipv4) {
                                [&](std::string_view prefix) { return ipv4.starts_with(prefix); });
 }
 
+std::vector<std::string> redirect_chain_evidence(const std::vector<net::ResponseHop>& hops) {
+    std::vector<std::string> evidence;
+    evidence.reserve(hops.size());
+    for (std::size_t index = 0; index < hops.size(); ++index) {
+        const net::ResponseHop& hop = hops[index];
+        std::string line = "Salto " + std::to_string(index + 1) + ": " + hop.url + " \u2192 " +
+                           std::to_string(hop.status);
+        if (hop.location) {
+            line += ", Location: " + *hop.location;
+        }
+        if (!hop.address.empty()) {
+            line += ", indirizzo " + hop.address;
+        }
+        evidence.push_back(std::move(line));
+    }
+    return evidence;
+}
+
 bool is_known_redirector(std::string_view domain) {
     return std::ranges::any_of(kKnownRedirectors, [&](std::string_view entry) {
         return domain == entry || (domain.size() > entry.size() && domain.ends_with(entry) &&
@@ -236,6 +254,7 @@ DeepSecurityCheck::ProbeRecord DeepSecurityCheck::run_recorded(DeepSecurityCheck
     }
     record.penalties = isolated.penalties_;
     record.findings = std::move(isolated.findings_);
+    record.redirect_chain = std::move(isolated.redirect_chain_);
     return record;
 }
 
@@ -245,6 +264,9 @@ void DeepSecurityCheck::report(ProbeRecord record) {
     }
     penalties_ += record.penalties;
     std::ranges::move(record.findings, std::back_inserter(findings_));
+    if (!record.redirect_chain.empty()) {
+        redirect_chain_ = std::move(record.redirect_chain);
+    }
     if (record.failure) {
         std::rethrow_exception(record.failure);
     }
@@ -302,6 +324,9 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
                                    .wait_timeout = kRedirectTimeout,
                                    .body = net::BodyMode::none};
     const net::HttpResult result = net::HttpClient(options_.http).perform(request);
+    if (result.answered()) {
+        redirect_chain_ = result.response->hops;
+    }
     if (result.answered() &&
         result.response->refused_redirect == net::RedirectRefusal::internal_address) {
         report_internal_redirect(result.response->refused_location);
@@ -325,9 +350,10 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
              "). Redirect trans-dominio fisiologico verso: " + final_host);
         return;
     }
+    std::vector<std::string> evidence{"Host finale: " + final_host};
+    std::ranges::move(redirect_chain_evidence(redirect_chain_), std::back_inserter(evidence));
     raise(kCrossOriginPenalty, {std::string(kFindingCrossOriginRedirect),
-                                impact_of(kCrossOriginPenalty),
-                                {"Host finale: " + final_host}});
+                                impact_of(kCrossOriginPenalty), std::move(evidence)});
     log_("[CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso -> " + final_host +
          ". Rischio Invasivo Cloaking!" + penalty_note(kCrossOriginPenalty));
 }
@@ -337,9 +363,10 @@ void DeepSecurityCheck::trace_and_analyze_redirects() {
 void DeepSecurityCheck::report_internal_redirect(const std::string& location) {
     // Where the redirect tried to lead is the target's doing, not the
     // scanned site's own address: no allowlist entry silences it.
-    raise(kPrivateAddressPenalty,
-          threat_intelligence(
-              {std::string(kFindingPrivateAddress), kMaxImpact, {"Redirect verso: " + location}}));
+    std::vector<std::string> evidence{"Redirect verso: " + location};
+    std::ranges::move(redirect_chain_evidence(redirect_chain_), std::back_inserter(evidence));
+    raise(kPrivateAddressPenalty, threat_intelligence({std::string(kFindingPrivateAddress),
+                                                       kMaxImpact, std::move(evidence)}));
     log_("[FATAL] Il redirect conduce a un IP della rete interna (" + location +
          "): connessione bloccata. Possibile attacco SSRF massiccio!" +
          penalty_note(kPrivateAddressPenalty));

@@ -59,6 +59,10 @@ class DeepSecurityCheck {
     // thread only.
     std::pair<int, Findings> execute_all_checks();
 
+    // The redirect trace's responses, hop by hop, once execute_all_checks has
+    // run; empty when no response arrived.
+    const std::vector<net::ResponseHop>& redirect_chain() const { return redirect_chain_; }
+
   private:
     using Probe = void (DeepSecurityCheck::*)();
 
@@ -68,6 +72,7 @@ class DeepSecurityCheck {
         std::vector<std::string> lines;
         int penalties = 0;
         Findings findings;
+        std::vector<net::ResponseHop> redirect_chain;
         std::exception_ptr failure;
     };
     // Shared by the copies the probes run on, which never touch it.
@@ -93,6 +98,12 @@ class DeepSecurityCheck {
     int penalties_ = 0;
     Findings findings_;
     RunningProbes running_;
+    std::vector<net::ResponseHop> redirect_chain_;
 };
+
+// The hops of a redirect chain as a Finding's evidence, one text each:
+// "Salto 1: http://a.example/ → 302, Location: https://b.example/, indirizzo
+// 192.0.2.1".
+std::vector<std::string> redirect_chain_evidence(const std::vector<net::ResponseHop>& hops);
 
 }  // namespace tavrion::scanner

@@ -25,6 +25,7 @@ struct RecordingScan {
     bool unreachable = false;
     std::string address;  // the probe connected to
     std::optional<SiteAllowance> allowance;
+    RedirectChain redirects;  // recorded apart from `events`
 
     ScanSink sink() {
         return {
@@ -72,6 +73,7 @@ struct RecordingScan {
                     events.emplace_back("cancelled");
                     endings.emplace_back("cancelled");
                 },
+            .redirect_chain = [this](const RedirectChain& hops) { redirects = hops; },
         };
     }
 };

@@ -474,8 +474,14 @@ TEST_F(DeepSecurityCheckTest, ARedirectIntoTheInternalNetworkIsStoppedAndRecorde
                             "): connessione bloccata. Possibile attacco SSRF massiccio! "
                             "(Penalità: -100)"));
     EXPECT_THAT(outside.findings, ElementsAre(kMissingDns, kPrivateAddress));
-    // Its evidence names the hop that was refused, and it cost what it says.
-    EXPECT_THAT(outside.findings.at(1).evidence, ElementsAre("Redirect verso: " + admin));
+    // Its evidence names the hop that was refused, then the chain up to it,
+    // and it cost what it says.
+    EXPECT_THAT(
+        outside.findings.at(1).evidence,
+        ElementsAre("Redirect verso: " + admin,
+                    ::testing::AllOf(::testing::StartsWith("Salto 1: http://site.localhost:"),
+                                     ::testing::EndsWith(" \u2192 302, Location: " + admin +
+                                                         ", indirizzo 127.0.0.1"))));
     EXPECT_EQ(outside.findings.at(1).points, 100);
     EXPECT_EQ(outside.penalties, 140);
     EXPECT_EQ(service.request_count(), 0u);

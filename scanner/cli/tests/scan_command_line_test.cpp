@@ -242,6 +242,7 @@ TEST(ScanOutcomeText, JsonLineForEachEnding) {
             R"json("impact": "-40","points": 40,"evidence": ["Schema: http"],)json"
             R"json("allowed": false,"allowed_by": null}],)json"
             R"json("feeds": {"loaded": true,"malware": 3,"phishing": 2,"piracy": 1,"age_s": 90},)json"
+            R"json("redirects": [],)json"
             R"json("report": "riga 1\nriga \u00e8 2","allowlisted": null})json");
 
     ScanOutcome fractional = completed_outcome();
@@ -313,6 +314,21 @@ TEST(ScanOutcomeText, AllowlistedSiteAndAllowedFindings) {
     outcome.score = 0;
     EXPECT_THAT(json_line(outcome), HasSubstr(R"json("verdict": "INAFFIDABILE / ISOLARE")json"));
     EXPECT_THAT(json_line(outcome), EndsWith(R"("allowlisted": )" + entry_json + "}"));
+}
+
+// Each hop of the redirect trace, a final answer without its Location.
+TEST(ScanOutcomeText, JsonLineCarriesTheRedirectChain) {
+    ScanOutcome redirected;
+    redirected.url = "http://a.example/";
+    redirected.ending = Ending::completed;
+    redirected.score = 100;
+    redirected.redirects = {{"http://a.example/", 301, "https://a.example/", "192.0.2.1"},
+                            {"https://a.example/", 200, std::nullopt, "192.0.2.1"}};
+    EXPECT_EQ(storage::Json::parse(json_line(redirected))["redirects"],
+              storage::Json::parse(R"([{"url": "http://a.example/", "status": 301,
+                  "location": "https://a.example/", "address": "192.0.2.1"},
+                  {"url": "https://a.example/", "status": 200, "location": null,
+                  "address": "192.0.2.1"}])"));
 }
 
 TEST(ScanOutcomeText, SummaryShowsScoreVerdictTableAndReport) {

@@ -390,7 +390,8 @@ TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
     EXPECT_EQ(record["score"], 0);
     const std::string port = std::to_string(site.port());
     // Each Finding with what the check saw.
-    EXPECT_EQ(record["findings"], storage::Json::parse(R"json([
+    EXPECT_EQ(record["findings"],
+              storage::Json::parse(R"json([
         {"name": "Protocollo non sicuro (HTTP)", "impact": "-40", "points": 40,
          "evidence": ["Schema: http"], "allowed": false, "allowed_by": null},
         {"name": "Pattern Phishing/Scam", "impact": "-35", "points": 35,
@@ -398,9 +399,20 @@ TEST_F(TavrionScan, ContentAndDeepFindingsOfOneScan) {
         {"name": "Server-Side Request Forgery / IP Privato", "impact": "-MAX", "points": 100,
          "evidence": ["Indirizzo: 127.0.0.1"], "allowed": false, "allowed_by": null},
         {"name": "Cross-Origin Redirect Anomalo", "impact": "-45", "points": 45,
-         "evidence": ["Host finale: localhost:)json" + port +
-                                                       R"json("], "allowed": false,
-         "allowed_by": null}])json"));
+         "evidence": ["Host finale: localhost:)json" +
+                                   port + R"json(",
+             "Salto 1: http://127.0.0.1:)json" +
+                                   port + R"json(/ \u2192 302, Location: http://localhost:)json" +
+                                   port + R"json(/offer, indirizzo 127.0.0.1",
+             "Salto 2: http://localhost:)json" +
+                                   port + R"json(/offer \u2192 200, indirizzo 127.0.0.1"],
+         "allowed": false, "allowed_by": null}])json"));
+    // The redirect trace hop by hop.
+    EXPECT_EQ(record["redirects"], storage::Json::parse(R"json([
+        {"url": "http://127.0.0.1:)json" + port + R"json(/", "status": 302,
+         "location": "http://localhost:)json" + port + R"json(/offer", "address": "127.0.0.1"},
+        {"url": "http://localhost:)json" + port + R"json(/offer", "status": 200,
+         "location": null, "address": "127.0.0.1"}])json"));
     EXPECT_THAT(
         lines_of(result.err),
         Contains("> [CRITICAL] L'URL ha forzato un redirect fuori dalla zona sicura verso "
