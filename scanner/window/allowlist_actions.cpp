@@ -13,6 +13,7 @@
 #include "net/url_parts.h"
 #include "scanner/allowlist/allowlist_match.h"
 #include "scanner/allowlist/allowlist_scan.h"
+#include "scanner/window/findings_table.h"
 #include "window_support/document_messages.h"
 #include "window_support/qt_text.h"
 
@@ -107,19 +108,29 @@ void AllowlistActions::clear() {
 
 void AllowlistActions::show_menu(const QPoint& position) {
     QTreeWidgetItem* item = table_.itemAt(position);
-    if (item == nullptr || typed_url_.empty()) {
-        return;
-    }
-    const int row = table_.indexOfTopLevelItem(item);
     QMenu menu(&table_);
-    QAction* mark = menu.addAction(kMarkCaption);
-    mark->setObjectName(QStringLiteral("mark_false_positive"));
-    // A row without a Finding, or with one that no entry may silence.
-    const bool allowable = row >= 0 && static_cast<std::size_t>(row) < findings_.size() &&
-                           !findings_[static_cast<std::size_t>(row)].threat_intelligence;
-    mark->setEnabled(allowable);
-    QObject::connect(mark, &QAction::triggered, &menu, [this, row] { mark_false_positive(row); });
-    menu.exec(table_.viewport()->mapToGlobal(position));
+    if (item != nullptr && !typed_url_.empty()) {
+        table_.setCurrentItem(item);
+        const int row = table_.indexOfTopLevelItem(item);
+        QAction* mark = menu.addAction(kMarkCaption);
+        mark->setObjectName(QStringLiteral("mark_false_positive"));
+        // A row without a Finding, or with one that no entry may silence.
+        const bool allowable = row >= 0 && static_cast<std::size_t>(row) < findings_.size() &&
+                               !findings_[static_cast<std::size_t>(row)].threat_intelligence;
+        mark->setEnabled(allowable);
+        QObject::connect(mark, &QAction::triggered, &menu,
+                         [this, row] { mark_false_positive(row); });
+    }
+    // The table's own copy actions follow, in the one menu.
+    if (const auto* copies = table_.findChild<QMenu*>(QString::fromLatin1(kFindingsMenuName))) {
+        if (!menu.isEmpty()) {
+            menu.addSeparator();
+        }
+        menu.addActions(copies->actions());
+    }
+    if (!menu.isEmpty()) {
+        menu.exec(table_.viewport()->mapToGlobal(position));
+    }
 }
 
 void AllowlistActions::mark_false_positive(int row) {

@@ -90,7 +90,7 @@ void fill_findings_table(QTreeWidget& table, const Findings& findings) {
 
 QMenu* make_findings_menu(QTreeWidget& table) {
     auto* menu = new QMenu(&table);
-    menu->setObjectName(QStringLiteral("findings_menu"));
+    menu->setObjectName(QString::fromLatin1(kFindingsMenuName));
     QObject::connect(menu->addAction(kCopyRow), &QAction::triggered, &table, [&table] {
         if (const QTreeWidgetItem* row = table.currentItem()) {
             copy_text(row_text(*row));
@@ -103,14 +103,6 @@ QMenu* make_findings_menu(QTreeWidget& table) {
             copy_text(evidence_text(*row));
         }
     });
-    table.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&table, &QWidget::customContextMenuRequested, menu,
-                     [&table, menu](const QPoint& at) {
-                         if (QTreeWidgetItem* row = table.itemAt(at)) {
-                             table.setCurrentItem(row);
-                         }
-                         menu->popup(table.viewport()->mapToGlobal(at));
-                     });
     return menu;
 }
 

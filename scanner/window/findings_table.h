@@ -14,9 +14,12 @@ namespace tavrion::scanner::window {
 // holds the full name and the evidence.
 void fill_findings_table(QTreeWidget& table, const Findings& findings);
 
-// Attaches the right-button menu "Copia riga", "Copia tutte le righe",
-// "Copia evidenze"; it is a child of the table and is returned for
-// inspection.
+// The object name of the table's copy menu.
+inline constexpr const char* kFindingsMenuName = "findings_menu";
+
+// Makes the menu "Copia riga", "Copia tutte le righe", "Copia evidenze" as a
+// child of the table, without opening it: the allowlist's right-button menu
+// on the table shows these actions after its own. Returned for inspection.
 QMenu* make_findings_menu(QTreeWidget& table);
 
 }  // namespace tavrion::scanner::window

@@ -726,7 +726,8 @@ void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
     set_status(kFinishedStatus.toStdString());
     // The blacklist's block wins: nothing to correct there.
     if (!is_blacklist_ending(findings)) {
-        allowlist_actions_->scan_finished(scanned_url_, findings);
+        // Its rows stand heaviest first, as the table shows them.
+        allowlist_actions_->scan_finished(scanned_url_, heaviest_first(findings));
     }
 }
 

@@ -138,9 +138,11 @@ TEST_F(AllowlistActionsTest, TheButtonTrustsTheSiteWritesAtOnceAndScansAgain) {
 TEST_F(AllowlistActionsTest, TheRowActionTicksItsFindingAndSkipsThreatIntelligence) {
     scan_intranet_page();
     answer = std::nullopt;  // the user cancels
-    app->allowlist_actions().mark_false_positive(1);
-    EXPECT_THAT(asked, IsEmpty());
+    // The table shows the heaviest impact first: the threat-intelligence
+    // Finding's row comes before the plain-HTTP one.
     app->allowlist_actions().mark_false_positive(0);
+    EXPECT_THAT(asked, IsEmpty());
+    app->allowlist_actions().mark_false_positive(1);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_THAT(asked[0].ticked, ElementsAre(std::string(kFindingInsecureProtocol)));
     EXPECT_FALSE(std::filesystem::exists(paths.allowlist_file));
