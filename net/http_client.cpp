@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <curl/curl.h>
 #include <memory>
-#include <mutex>
 
+#include "net/curl_global.h"
 #include "net/platform/socket.h"
 #include "net/trust_store.h"
 #include "net/url_parts.h"
 #include "text/ascii_text.h"
+#include "text/secret_text.h"
 
 namespace tavrion::net {
 namespace {
@@ -29,11 +30,6 @@ constexpr std::size_t status_code_digits = 3;
 constexpr int default_deadline_factor = 4;
 // How often an idle transfer looks at the abort flag.
 constexpr milliseconds abort_check_interval{50};
-
-void initialise_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string_view trim_blanks(std::string_view line) {
     return text::trim_ascii(line, " \t\r\n");
@@ -133,21 +129,42 @@ struct EasyDeleter {
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+// A header line may hold a key: libcurl's copy of it is overwritten before
+// libcurl frees it.
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const {
+        for (curl_slist* node = list; node != nullptr; node = node->next) {
+            text::wipe_bytes(node->data, std::char_traits<char>::length(node->data));
+        }
+        curl_slist_free_all(list);
+    }
 };
+
+void wipe_head(ResponseHead& head) {
+    text::wipe(head.reason);
+    for (Header& header : head.headers) {
+        text::wipe(header.name);
+        text::wipe(header.value);
+    }
+}
 
 // One request: its libcurl handles and what the callbacks have seen so far.
 class Transfer {
   public:
     Transfer(const HttpRequest& request, const HttpClientOptions& options)
         : request_(request), options_(options), easy_(curl_easy_init()) {}
+    // The addresses and answers may quote a key (the feed's Auth-Key in its
+    // location, a server echoing a header).
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
 
     HttpResult run();
 
   private:
     bool configure();
     bool add_request_headers();
+    bool append_header_line(const Header& header);
     CURLcode drive(CURLM* multi);
     HttpResult result(CURLcode code);
     // Hands the response over; called once, at the end of the transfer.
@@ -241,6 +258,13 @@ std::string url_error(const std::string& url) {
     return std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)) + ": " + curl_url_strerror(outcome);
 }
 
+Transfer::~Transfer() {
+    for (std::string* text : {&request_url_, &url_, &next_url_, &refused_location_, &body_}) {
+        text::wipe(*text);
+    }
+    wipe_head(head_);
+}
+
 HttpResult Transfer::run() {
     if (std::string error = url_error(request_url_); !error.empty()) {
         return {std::nullopt, error};
@@ -313,29 +337,37 @@ bool Transfer::configure() {
 }
 
 bool Transfer::add_request_headers() {
-    std::vector<Header> headers = request_.headers;
+    static const Header identity{"Accept-Encoding", "identity"};
+    std::vector<const Header*> headers;
+    for (const Header& header : request_.headers) {
+        headers.push_back(&header);
+    }
     if (request_.identity_encoding) {
-        headers.push_back({"Accept-Encoding", "identity"});
+        headers.push_back(&identity);
     }
-    curl_slist* list = nullptr;
-    for (const Header& header : headers) {
-        if (!is_valid_request_header(header)) {
-            curl_slist_free_all(list);
-            setup_error_ = "invalid request header: " + header.name;
+    for (const Header* header : headers) {
+        if (!is_valid_request_header(*header)) {
+            setup_error_ = "invalid request header: " + header->name;
             return false;
         }
-        // "Name;" is libcurl's way to send a header with an empty value.
-        const std::string line =
-            header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
-        curl_slist* longer = curl_slist_append(list, line.c_str());
-        if (longer == nullptr) {
-            curl_slist_free_all(list);
+        if (!append_header_line(*header)) {
             return false;
         }
-        list = longer;
     }
-    header_list_.reset(list);
-    curl_easy_setopt(easy_.get(), CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(easy_.get(), CURLOPT_HTTPHEADER, header_list_.get());
+    return true;
+}
+
+bool Transfer::append_header_line(const Header& header) {
+    // "Name;" is libcurl's way to send a header with an empty value.
+    std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+    curl_slist* longer = curl_slist_append(header_list_.get(), line.c_str());
+    text::wipe(line);
+    if (longer == nullptr) {
+        return false;
+    }
+    static_cast<void>(header_list_.release());
+    header_list_.reset(longer);
     return true;
 }
 
@@ -437,11 +469,11 @@ HttpResult Transfer::result(CURLcode code) {
 
 HttpResponse Transfer::response() {
     HttpResponse response;
-    response.final_url = url_;
+    response.final_url = std::move(url_);
     // A refused hop was counted when it was taken up.
     response.redirects = next_url_.empty() ? redirects_ : redirects_ - 1;
     response.status = head_.status;
-    response.reason = head_.reason;
+    response.reason = std::move(head_.reason);
     response.headers = std::move(head_.headers);
     response.body = std::move(body_);
     response.body_truncated = body_truncated_;
@@ -453,7 +485,7 @@ HttpResponse Transfer::response() {
         response.address = address;
     }
     if (refusal_ != RedirectRefusal::none) {
-        response.refused_location = refused_location_;
+        response.refused_location = std::move(refused_location_);
     }
     response.hops = std::move(hops_);
     return response;
@@ -548,10 +580,12 @@ std::size_t Transfer::take_header_line(std::string_view line) {
     if (line.starts_with("HTTP/")) {
         if (!next_url_.empty()) {
             // The first answer of a redirect's target: that hop connected.
+            text::wipe(url_);
             url_ = std::move(next_url_);
             next_url_.clear();
             refusal_ = RedirectRefusal::none;
         }
+        wipe_head(head_);
         head_ = parse_status_line(line);
         if (first_status_ == 0) {
             first_status_ = head_.status;
@@ -582,10 +616,10 @@ std::size_t Transfer::take_body(std::string_view bytes) {
     }
     const std::size_t room = request_.body_cap - std::min(request_.body_cap, body_.size());
     if (bytes.size() <= room) {
-        body_ += bytes;
+        text::append_wiping(body_, bytes);
         return bytes.size();
     }
-    body_ += bytes.substr(0, room);
+    text::append_wiping(body_, bytes.substr(0, room));
     body_truncated_ = true;
     stop_ = Stop::body_cap_reached;
     return 0;
@@ -663,6 +697,22 @@ bool HttpResult::succeeded() const {
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
     initialise_curl_once();
+}
+
+void wipe(HttpResult& result) {
+    text::wipe(result.error);
+    if (!result.response) {
+        return;
+    }
+    HttpResponse& response = *result.response;
+    for (std::string* text :
+         {&response.final_url, &response.reason, &response.body, &response.refused_location}) {
+        text::wipe(*text);
+    }
+    for (Header& header : response.headers) {
+        text::wipe(header.name);
+        text::wipe(header.value);
+    }
 }
 
 HttpResult HttpClient::perform(const HttpRequest& request) const {

@@ -141,6 +141,10 @@ struct HttpClientOptions {
     HostResolver resolve = host_addresses;
 };
 
+// Overwrites every text of `result`, for a result that may quote a secret
+// the request carried (a server echoing a key).
+void wipe(HttpResult& result);
+
 class HttpClient {
   public:
     explicit HttpClient(HttpClientOptions options = {});

@@ -185,8 +185,25 @@ void wipe(std::string& text) {
     // The whole buffer, so that a short key kept inside the string object
     // goes as well as a long one on the heap.
     text.resize(text.capacity());
-    OPENSSL_cleanse(text.data(), text.size());
+    wipe_bytes(text.data(), text.size());
     text.clear();
+}
+
+void append_wiping(std::string& text, std::string_view more) {
+    if (text.size() + more.size() <= text.capacity()) {
+        text += more;
+        return;
+    }
+    std::string grown;
+    grown.reserve(std::max(2 * text.capacity(), text.size() + more.size()));
+    grown += text;
+    grown += more;
+    wipe(text);
+    text.swap(grown);
+}
+
+void wipe_bytes(void* data, std::size_t size) {
+    OPENSSL_cleanse(data, size);
 }
 
 std::string without_secret(std::string_view text, std::string_view secret) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@ namespace tavrion::text {
 
 // Overwrites every byte `text` holds, spare capacity included, then empties it.
 void wipe(std::string& text);
+
+// Appends `more` to `text`; when the buffer must grow, the old one is wiped
+// before it is freed, so that a growing answer leaves no partial copies.
+void append_wiping(std::string& text, std::string_view more);
+
+// Overwrites `size` bytes at `data`: for buffers a library hands out (a
+// header list, a Qt string) that are freed by their own owner.
+void wipe_bytes(void* data, std::size_t size);
 
 // `text` with every occurrence of `secret` masked as "***": as it is or in
 // any letter case, with any of its characters percent-encoded (either case)
