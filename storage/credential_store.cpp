@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
 #include <QString>
@@ -163,10 +164,20 @@ CredentialChange not_done(std::string reason) {
     return {false, std::move(reason)};
 }
 
+// The secret as UTF-8, the Qt copies it passed through overwritten: the
+// QString the job handed out (its own copy, unshared) and its UTF-8 form.
+std::string wiped_copy(QString secret) {
+    QByteArray utf8 = secret.toUtf8();
+    std::string copy(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    text::wipe_bytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    text::wipe_bytes(secret.data(), static_cast<std::size_t>(secret.size()) * sizeof(QChar));
+    return copy;
+}
+
 CredentialRead read_outcome(const QKeychain::ReadPasswordJob& job) {
     switch (job.error()) {
         case QKeychain::NoError:
-            return {CredentialStatus::found, job.textData().toStdString(), {}};
+            return {CredentialStatus::found, wiped_copy(job.textData()), {}};
         case QKeychain::EntryNotFound:
             return {CredentialStatus::not_found, {}, {}};
         default:

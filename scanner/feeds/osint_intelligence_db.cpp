@@ -131,6 +131,9 @@ class OSINTIntelligenceDB::Sync {
             cache_.emplace(*db_.options_.cache_folder);
         }
     }
+    ~Sync() { text::wipe(key_); }
+    Sync(const Sync&) = delete;
+    Sync& operator=(const Sync&) = delete;
 
     void run() {
         report(kStartLine);
@@ -138,7 +141,9 @@ class OSINTIntelligenceDB::Sync {
             plan_feeds();
             load_copies();
             if (db_.options_.urlhaus_auth_key) {
-                key_ = std::string(text::trim_white_space(db_.options_.urlhaus_auth_key()));
+                std::string stored = db_.options_.urlhaus_auth_key();
+                key_ = text::trim_white_space(stored);
+                text::wipe(stored);
             }
             if (copies_loaded_ > 0 && (key_.empty() || runs_[kMalwareFeed].copy_in_sets)) {
                 db_.is_ready = true;  // as ready as a sync that fails wherever it can
@@ -233,17 +238,17 @@ class OSINTIntelligenceDB::Sync {
         FeedRun& malware = runs_[kMalwareFeed];
         if (key_.empty()) {
             report(kNoAuthKeyLine);
-        } else if (const auto error = refresh(malware, with_auth_key(malware.address, key_))) {
+        } else if (const auto error = refresh_with_key(malware)) {
             report(std::string(kSyncFailedPrefix) + *error);
             if (!malware.copy_in_sets) {
                 return false;
             }
         }
-        if (refresh(runs_[kPhishingFeed], runs_[kPhishingFeed].address)) {
+        if (refresh(runs_[kPhishingFeed], runs_[kPhishingFeed].address, false)) {
             report(kPhishingFallbackLine);
         }
         for (std::size_t index = kPhishingFeed + 1; index < runs_.size(); ++index) {
-            if (refresh(runs_[index], runs_[index].address)) {
+            if (refresh(runs_[index], runs_[index].address, false)) {
                 report(std::string(kPiracyFailedPrefix) +
                        std::string(feed_name(runs_[index].address)));
             }
@@ -251,9 +256,18 @@ class OSINTIntelligenceDB::Sync {
         return true;
     }
 
+    // The feed whose location takes the Auth-Key.
+    std::optional<std::string> refresh_with_key(FeedRun& run) {
+        std::string location = with_auth_key(run.address, key_);
+        std::optional<std::string> error = refresh(run, location, true);
+        text::wipe(location);
+        return error;
+    }
+
     // Downloads the feed unless its copy is fresh; the failure's words when
-    // the download fails.
-    std::optional<std::string> refresh(FeedRun& run, const std::string& location) {
+    // the download fails. A feed asked with the key (`keyed`) may quote it:
+    // the key is masked before its entries are read.
+    std::optional<std::string> refresh(FeedRun& run, const std::string& location, bool keyed) {
         const FeedClock::time_point now = db_.options_.now();
         if (run.copy_in_sets && db_.options_.refresh == FeedRefresh::when_stale &&
             now >= run.copy->fetched_at && now - run.copy->fetched_at < run.freshness) {
@@ -261,20 +275,28 @@ class OSINTIntelligenceDB::Sync {
         }
         // Downloading and parsing happen outside the lock; only the
         // additions hold it, so scans keep running meanwhile.
-        const FeedDownload download = download_feed(
-            client_, location, *run.source, run.copy ? run.copy->validators : FeedValidators{});
+        FeedDownload download =
+            download_feed(client_, location, *run.source,
+                          run.copy ? run.copy->validators : FeedValidators{}, keyed);
         if (download.failed()) {
-            return text::without_secret(download.error, key_);
+            std::string error = text::without_secret(download.error, key_);
+            text::wipe(download.error);
+            return error;
         }
         if (download.not_modified) {
             report(unchanged_line(run.slot->label));
             run.copy->fetched_at = now;
-            run.copy->validators = download.validators;
+            run.copy->validators = std::move(download.validators);
             if (!run.copy_in_sets) {
                 add_copy(run);
             }
             db_.note_fetched(run.feed, now);
         } else {
+            if (keyed) {
+                std::string masked = text::without_secret(*download.text, key_);
+                text::wipe(*download.text);
+                download.text = std::move(masked);
+            }
             const FeedEntries entries = entries_of(run.source->format, *download.text);
             db_.add_feed_entries(run.slot->set, entries);
             db_.note_fetched(run.feed, now);
@@ -296,7 +318,8 @@ class OSINTIntelligenceDB::Sync {
         if (text::without_secret(validators.etag, key_) != validators.etag ||
             text::without_secret(validators.last_modified, key_) != validators.last_modified ||
             validators.etag.size() + validators.last_modified.size() > kLongestValidators) {
-            run.copy->validators = {};
+            text::wipe(run.copy->validators.etag);
+            text::wipe(run.copy->validators.last_modified);
         }
         const std::string error = cache_->write(run.slot->copy_name, *run.copy);
         if (!error.empty() && !cache_write_failed_) {

@@ -6,6 +6,7 @@
 #include "net/url_parts.h"
 #include "scanner/feeds/feed_archive.h"
 #include "text/ascii_text.h"
+#include "text/secret_text.h"
 #include "text/unicode_text.h"
 
 namespace tavrion::scanner {
@@ -24,13 +25,17 @@ FeedDownload feed_failure(std::string error) {
 }
 
 FeedValidators validators_of(const net::HttpResponse& response) {
-    const auto headers = net::last_values_by_lower_name(response.headers);
+    auto headers = net::last_values_by_lower_name(response.headers);
     FeedValidators validators;
     if (const auto etag = headers.find("etag"); etag != headers.end()) {
         validators.etag = etag->second;
     }
     if (const auto modified = headers.find("last-modified"); modified != headers.end()) {
         validators.last_modified = modified->second;
+    }
+    // A server may echo the Auth-Key of the location in any header.
+    for (auto& [name, value] : headers) {
+        text::wipe(value);
     }
     return validators;
 }
@@ -43,6 +48,15 @@ std::string status_text(const net::HttpResponse& response) {
     return text;
 }
 
+std::size_t count_of(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t found = text.find(part); found != std::string::npos;
+         found = text.find(part, found + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
 void replace_all(std::string& text, std::string_view part, std::string_view replacement) {
     for (std::size_t found = text.find(part); found != std::string::npos;
          found = text.find(part, found + replacement.size())) {
@@ -50,24 +64,9 @@ void replace_all(std::string& text, std::string_view part, std::string_view repl
     }
 }
 
-}  // namespace
-
-FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
-                           const FeedSource& source, const FeedValidators& validators) {
-    net::HttpRequest request{.url = location,
-                             .headers = {{"User-Agent", std::string(kUserAgent)}},
-                             .connect_timeout = source.timeout,
-                             .wait_timeout = source.timeout,
-                             .deadline = kFeedDeadline,
-                             .body = net::BodyMode::whole,
-                             .body_cap = kFeedSizeLimit};
-    if (!validators.etag.empty()) {
-        request.headers.push_back({"If-None-Match", validators.etag});
-    }
-    if (!validators.last_modified.empty()) {
-        request.headers.push_back({"If-Modified-Since", validators.last_modified});
-    }
-    net::HttpResult result = client.perform(request);
+// What a download's result amounts to; the body is taken out of `result`.
+FeedDownload download_of(net::HttpResult& result, const FeedSource& source,
+                         const FeedValidators& validators) {
     if (!result.answered()) {
         return feed_failure(std::move(result.error));
     }
@@ -109,6 +108,32 @@ FeedDownload download_feed(const net::HttpClient& client, const std::string& loc
     return download;
 }
 
+}  // namespace
+
+FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
+                           const FeedSource& source, const FeedValidators& validators, bool keyed) {
+    net::HttpRequest request{.url = location,
+                             .headers = {{"User-Agent", std::string(kUserAgent)}},
+                             .connect_timeout = source.timeout,
+                             .wait_timeout = source.timeout,
+                             .deadline = kFeedDeadline,
+                             .body = net::BodyMode::whole,
+                             .body_cap = kFeedSizeLimit,
+                             .identity_encoding = keyed};
+    if (!validators.etag.empty()) {
+        request.headers.push_back({"If-None-Match", validators.etag});
+    }
+    if (!validators.last_modified.empty()) {
+        request.headers.push_back({"If-Modified-Since", validators.last_modified});
+    }
+    net::HttpResult result = client.perform(request);
+    FeedDownload download = download_of(result, source, validators);
+    // The location holds the Auth-Key, and a server may echo it.
+    text::wipe(request.url);
+    net::wipe(result);
+    return download;
+}
+
 FeedEntries entries_of(FeedFormat format, std::string_view text) {
     switch (format) {
         case FeedFormat::urlhaus_csv:
@@ -127,7 +152,11 @@ bool is_feed_switched_off(std::string_view setting) {
 
 std::string with_auth_key(std::string_view location_template, std::string_view key) {
     std::string location(location_template);
-    replace_all(location, kAuthKeyPlaceholder, net::percent_encoded(key));
+    std::string encoded = net::percent_encoded(key);
+    // Reserved first, so that no shorter buffer holding the key is freed on the way.
+    location.reserve(location.size() + encoded.size() * count_of(location, kAuthKeyPlaceholder));
+    replace_all(location, kAuthKeyPlaceholder, encoded);
+    text::wipe(encoded);
     return location;
 }
 

@@ -83,8 +83,12 @@ struct FeedDownload {
 // time-out, conditionally when `validators` holds any (If-None-Match,
 // If-Modified-Since). Anything but a whole UTF-8 body with a status from 200
 // to 299, or a 304 to a conditional request, is a failure.
+// A location that holds the Auth-Key (`keyed`) is asked for the feed as it
+// is: a decoder's own buffers, freed without being overwritten, would keep
+// an answer that quotes the key.
 FeedDownload download_feed(const net::HttpClient& client, const std::string& location,
-                           const FeedSource& source, const FeedValidators& validators = {});
+                           const FeedSource& source, const FeedValidators& validators = {},
+                           bool keyed = false);
 
 // The entries of a downloaded feed by its format's line rules; views into `text`.
 FeedEntries entries_of(FeedFormat format, std::string_view text);

@@ -85,11 +85,10 @@ ReputationAnswer SafeBrowsingLookup::look_up(const std::string& url, const ApiKe
                                              std::chrono::milliseconds timeout) const {
     net::HttpRequest request{.url = service_.endpoint,
                              .method = net::Method::post,
-                             .headers = {{"Content-Type", "application/json"},
-                                         {"X-Goog-Api-Key", std::string(key.text())}},
+                             .headers = {{"Content-Type", "application/json"}},
                              .post_body = safe_browsing_request_body(url)};
-    return read_safe_browsing_reply(
-        call_service(service_.client, std::move(request), timeout, kBodyCap, key));
+    return read_safe_browsing_reply(call_service(service_.client, std::move(request), timeout,
+                                                 kBodyCap, key, "X-Goog-Api-Key"));
 }
 
 ReputationAnswer read_safe_browsing_reply(const ServiceReply& reply) {

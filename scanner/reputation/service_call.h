@@ -28,11 +28,12 @@ struct ServiceReply {
     std::string failure;                // why nothing usable came; empty when an answer did
 };
 
-// Sends `request` and wipes its header values and body afterwards, since they
-// may hold `key`; no failure text holds the key, as it is or URL-encoded.
+// Sends `request` with `key` in the header `key_header`, and wipes the
+// request's header values and body and every text of the answer afterwards;
+// no failure text and no reading of the answer holds the key in any spelling.
 ServiceReply call_service(const net::HttpClient& client, net::HttpRequest request,
                           std::chrono::milliseconds timeout, std::size_t body_cap,
-                          const ApiKey& key);
+                          const ApiKey& key, std::string_view key_header);
 
 // A reply with this status and body, the body read as JSON when it is that.
 ServiceReply parsed_reply(long status, std::string_view body);

@@ -42,11 +42,10 @@ ReputationAnswer UrlhausLookup::look_up(const std::string& url, const ApiKey& ke
                                         std::chrono::milliseconds timeout) const {
     net::HttpRequest request{.url = service_.endpoint,
                              .method = net::Method::post,
-                             .headers = {{"Content-Type", "application/x-www-form-urlencoded"},
-                                         {"Auth-Key", std::string(key.text())}},
+                             .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
                              .post_body = "url=" + net::percent_encoded(url)};
     return read_urlhaus_reply(
-        call_service(service_.client, std::move(request), timeout, kBodyCap, key));
+        call_service(service_.client, std::move(request), timeout, kBodyCap, key, "Auth-Key"));
 }
 
 ReputationAnswer read_urlhaus_reply(const ServiceReply& reply) {

@@ -85,11 +85,10 @@ VirusTotalLookup::VirusTotalLookup(const net::HttpClient& client, std::string en
 
 ReputationAnswer VirusTotalLookup::look_up(const std::string& url, const ApiKey& key,
                                            std::chrono::milliseconds timeout) const {
-    net::HttpRequest request{
-        .url = service_.endpoint + virus_total_url_id(url),
-        .headers = {{"Accept", "application/json"}, {"x-apikey", std::string(key.text())}}};
+    net::HttpRequest request{.url = service_.endpoint + virus_total_url_id(url),
+                             .headers = {{"Accept", "application/json"}}};
     return read_virus_total_reply(
-        call_service(service_.client, std::move(request), timeout, kBodyCap, key));
+        call_service(service_.client, std::move(request), timeout, kBodyCap, key, "x-apikey"));
 }
 
 ReputationAnswer read_virus_total_reply(const ServiceReply& reply) {
