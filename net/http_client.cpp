@@ -24,6 +24,8 @@ using std::chrono::milliseconds;
 constexpr std::array followed_redirect_statuses{301L, 302L, 303L, 307L, 308L};
 constexpr char allowed_protocols[] = "http,https";
 constexpr std::array<std::string_view, 2> allowed_schemes{"http", "https"};
+constexpr unsigned short http_default_port = 80;
+constexpr unsigned short https_default_port = 443;
 constexpr std::size_t status_code_digits = 3;
 // Without a deadline of its own, a request may take this many per-wait
 // time-outs in all, so that a server trickling one byte at a time is cut off.
@@ -165,6 +167,8 @@ class Transfer {
     bool configure();
     bool add_request_headers();
     bool append_header_line(const Header& header);
+    bool pin_host();
+    std::vector<IpAddress> addresses_of(const std::string& ascii_host) const;
     CURLcode drive(CURLM* multi);
     HttpResult result(CURLcode code);
     // Hands the response over; called once, at the end of the transfer.
@@ -206,6 +210,7 @@ class Transfer {
     std::string request_url_ = with_ascii_host_url(request_.url);
     std::unique_ptr<CURL, EasyDeleter> easy_;
     std::unique_ptr<curl_slist, HeaderListDeleter> header_list_;
+    std::unique_ptr<curl_slist, HeaderListDeleter> resolve_list_;
     std::array<char, CURL_ERROR_SIZE> error_buffer_{};
     std::string setup_error_;
 
@@ -333,7 +338,30 @@ bool Transfer::configure() {
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::on_socket_opened);
     curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
-    return add_request_headers();
+    return pin_host() && add_request_headers();
+}
+
+// The request's own host and port, when pinned, connect to the pinned
+// addresses only; a redirect to another port or host is looked up as usual.
+bool Transfer::pin_host() {
+    const std::optional<GenericUrlParts> parts = split_generic_url(request_url_);
+    if (!parts || !options_.pinned_host ||
+        pinned_addresses(options_.pinned_host, host_name(parts->network_location)) == nullptr ||
+        options_.pinned_host->addresses.empty()) {
+        return true;
+    }
+    const unsigned short default_port =
+        parts->scheme == "https" ? https_default_port : http_default_port;
+    const unsigned short port =
+        port_number(split_authority(parts->network_location).port).value_or(default_port);
+    curl_slist* list =
+        curl_slist_append(nullptr, resolve_entry(*options_.pinned_host, port).c_str());
+    if (list == nullptr) {
+        return false;
+    }
+    resolve_list_.reset(list);
+    curl_easy_setopt(easy_.get(), CURLOPT_RESOLVE, list);
+    return true;
 }
 
 bool Transfer::add_request_headers() {
@@ -562,8 +590,17 @@ bool Transfer::has_internal_address(const std::string& url) const {
     if (!parts || !options_.is_internal || !options_.resolve) {
         return false;
     }
-    const std::vector<IpAddress> addresses = options_.resolve(host_name(parts->network_location));
+    const std::vector<IpAddress> addresses = addresses_of(host_name(parts->network_location));
     return std::ranges::any_of(addresses, options_.is_internal);
+}
+
+// The pinned host's addresses are not looked up again: a second answer could
+// differ from the one the connections use.
+std::vector<IpAddress> Transfer::addresses_of(const std::string& ascii_host) const {
+    if (const std::vector<IpAddress>* pinned = pinned_addresses(options_.pinned_host, ascii_host)) {
+        return *pinned;
+    }
+    return options_.resolve(ascii_host);
 }
 
 // Only a hop of a redirect from outside the internal networks is held back;

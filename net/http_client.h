@@ -11,6 +11,7 @@
 
 #include "net/host_addresses.h"
 #include "net/ip_address.h"
+#include "net/pinned_host.h"
 
 // HTTP and HTTPS requests for the scanner, the feed sync and the engine, over
 // libcurl. Safe to use from several threads at once: every request has its own
@@ -139,6 +140,10 @@ struct HttpClientOptions {
     AddressPolicy is_internal = is_internal_address;
     // How the client looks a redirect's host up itself, for the same rule.
     HostResolver resolve = host_addresses;
+    // The pinned host's addresses serve every request to it, on the port of
+    // the request's URL, in place of any look-up: the redirect rule's and
+    // libcurl's.
+    std::optional<PinnedHost> pinned_host{};
 };
 
 // Overwrites every text of `result`, for a result that may quote a secret

@@ -1,12 +1,12 @@
 #include "net/tcp_probe.h"
 
-#include "net/platform/socket.h"
+#include "net/pinned_host.h"
 
 namespace tavrion::net {
 
 TcpProbeResult probe_tcp(const TcpProbeRequest& request) {
     platform::Connection connection =
-        platform::connect_tcp(request.host, request.port, request.connect_timeout);
+        connect_to_host(request.host, request.port, request.connect_timeout, request.pinned_host);
     if (!connection.socket.is_open()) {
         return {false, {}, connection.error};
     }

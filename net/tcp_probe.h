@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "net/pinned_host.h"
 
 // Plain TCP probes of a host's ports.
 namespace tavrion::net {
@@ -15,6 +18,8 @@ struct TcpProbeRequest {
     std::string payload{};  // sent once connected
     std::chrono::milliseconds read_timeout{500};
     std::size_t max_read = 1024;
+    // When `host` is the pinned one, the connection goes to its pinned addresses.
+    std::optional<PinnedHost> pinned_host{};
 };
 
 struct TcpProbeResult {

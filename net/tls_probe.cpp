@@ -228,7 +228,7 @@ TlsProbeResult TlsProbe::inspect(const std::string& host, unsigned short port,
     if (!context.context) {
         return {std::nullopt, context.error};
     }
-    platform::Connection connection = platform::connect_tcp(host, port, timeout);
+    platform::Connection connection = connect_to_host(host, port, timeout, options_.pinned_host);
     if (!connection.socket.is_open()) {
         return {std::nullopt, connection.error};
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "net/pinned_host.h"
+
 // A TLS client handshake with OpenSSL that reports the peer certificate.
 namespace tavrion::net {
 
@@ -27,6 +29,10 @@ struct TlsProbeResult {
 
 struct TlsProbeOptions {
     std::optional<std::filesystem::path> ca_bundle{};  // the system's roots when not given
+    // When the inspected host is the pinned one, the connection goes to its
+    // pinned addresses; the host name still goes out as server name and is
+    // checked against the certificate.
+    std::optional<PinnedHost> pinned_host{};
 };
 
 class TlsProbe {

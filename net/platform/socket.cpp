@@ -104,14 +104,16 @@ std::string connect_address(const Socket& socket, const system::Address& address
     return outcome == 0 ? std::string{} : system::error_text(outcome);
 }
 
-// 127.0.0.1 with the port left to the system, as in-process test servers
-// listen.
-system::Address loopback_any_port() {
+// A loopback address with the port left to the system, as in-process test
+// servers listen; nothing for a text that is no IPv4 address.
+std::optional<system::Address> loopback_any_port(const std::string& ipv4) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!parse_address(ipv4, AF_INET, reinterpret_cast<std::uint8_t*>(&address.sin_addr))) {
+        return std::nullopt;
+    }
     const auto* bytes = reinterpret_cast<const std::byte*>(&address);
-    return {AF_INET, SOCK_STREAM, 0, {bytes, bytes + sizeof address}};
+    return system::Address{AF_INET, SOCK_STREAM, 0, {bytes, bytes + sizeof address}};
 }
 
 }  // namespace
@@ -252,6 +254,14 @@ bool is_ipv6_literal(const std::string& text) {
     return is_address_literal(text, AF_INET6);
 }
 
+std::string address_text(const IpAddress& address) {
+    const int family = address.family == IpAddress::Family::ipv4 ? AF_INET : AF_INET6;
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    return inet_ntop(family, address.bytes.data(), text.data(), text.size()) == nullptr
+               ? std::string{}
+               : std::string(text.data());
+}
+
 std::optional<IpAddress> address_of(const sockaddr& socket_address) {
     IpAddress address;
     if (socket_address.sa_family == AF_INET) {
@@ -279,8 +289,12 @@ bool could_name_a_host(const std::string& text) {
     return text.find(':') == std::string::npos || is_ipv6_literal(text);
 }
 
-Listener listen_on_loopback() {
-    const system::Address loopback = loopback_any_port();
+Listener listen_on_loopback(const std::string& ipv4) {
+    const std::optional<system::Address> address = loopback_any_port(ipv4);
+    if (!address) {
+        return {Socket{}, 0, "not an IPv4 address: " + ipv4};
+    }
+    const system::Address& loopback = *address;
     Socket socket(system::open_non_blocking(loopback));
     if (!socket.is_open()) {
         return {Socket{}, 0, system::error_text(system::last_error())};

@@ -90,6 +90,9 @@ bool is_ipv6_literal(const std::string& text);
 // The address of an IPv4 or IPv6 socket address; nothing for others.
 std::optional<IpAddress> address_of(const sockaddr& address);
 
+// The numeric text of an address ("192.0.2.1", "2001:db8::1").
+std::string address_text(const IpAddress& address);
+
 // False for a text that no resolver could take for a host name: empty, or
 // holding a port, a path, a user part or blanks (an IPv6 literal may hold
 // colons).
@@ -106,14 +109,14 @@ void run_without_broken_pipe_signal(const std::function<void()>& work);
 // keeps no such count or the handle is no TCP connection.
 std::optional<std::uint64_t> bytes_received(std::intptr_t handle);
 
-// A listening socket on 127.0.0.1 with a port chosen by the system, for
-// in-process test servers.
+// A listening socket on `ipv4` (127.0.0.1 unless given; any of 127.0.0.0/8
+// on Linux) with a port chosen by the system, for in-process test servers.
 struct Listener {
     Socket socket;
     unsigned short port = 0;
     std::string error;
 };
-Listener listen_on_loopback();
+Listener listen_on_loopback(const std::string& ipv4 = "127.0.0.1");
 
 // The next connection of a listener, or a closed socket when none came
 // within `timeout`.

@@ -48,8 +48,10 @@ TestHttpServer::~TestHttpServer() {
     stop();
 }
 
-void TestHttpServer::start(const std::string& address) {
-    const int port = server_->bind_to_any_port(address);
+void TestHttpServer::start(const std::string& address, unsigned short wanted_port) {
+    const int port = wanted_port == 0 ? server_->bind_to_any_port(address)
+                     : server_->bind_to_port(address, wanted_port) ? wanted_port
+                                                                   : -1;
     if (port <= 0) {
         throw std::runtime_error("test HTTP server: cannot bind " + address);
     }

@@ -38,10 +38,10 @@ class TestHttpServer {
 
     httplib::Server& routes() { return *server_; }
 
-    // Binds `address` (any of 127.0.0.0/8 on Linux) on an ephemeral port and
-    // serves on a thread; returns once the server accepts connections. Throws
-    // when it cannot bind.
-    void start(const std::string& address = "127.0.0.1");
+    // Binds `address` (any of 127.0.0.0/8 on Linux) on `port`, an ephemeral
+    // one when 0, and serves on a thread; returns once the server accepts
+    // connections. Throws when it cannot bind.
+    void start(const std::string& address = "127.0.0.1", unsigned short port = 0);
     void stop();
 
     unsigned short port() const { return port_; }

@@ -83,8 +83,9 @@ ConnectionHandler close_at_once() {
     return [](TestConnection& connection) { connection.close(); };
 }
 
-TestTcpServer::TestTcpServer(ConnectionHandler handler) : handler_(std::move(handler)) {
-    platform::Listener listener = platform::listen_on_loopback();
+TestTcpServer::TestTcpServer(ConnectionHandler handler, const std::string& address)
+    : handler_(std::move(handler)) {
+    platform::Listener listener = platform::listen_on_loopback(address);
     if (!listener.socket.is_open()) {
         throw std::runtime_error("test TCP server: " + listener.error);
     }

@@ -12,9 +12,8 @@
 
 #include "net/platform/socket.h"
 
-// A raw TCP server on 127.0.0.1 for tests of the TCP probe and of clients
-// facing hostile servers: every accepted connection runs the handler on its
-// own thread.
+// A raw TCP server on 127.0.0.1 (or another loopback address) for tests of the TCP probe and of
+// clients facing hostile servers: every accepted connection runs the handler on its own thread.
 //
 //     TestTcpServer server(send_banner("SSH-2.0-OpenSSH_9.2\r\n"));
 //     probe_tcp({.host = "127.0.0.1", .port = server.port(), .payload = "\r\n"});
@@ -66,7 +65,7 @@ ConnectionHandler close_at_once();
 
 class TestTcpServer {
   public:
-    explicit TestTcpServer(ConnectionHandler handler);
+    explicit TestTcpServer(ConnectionHandler handler, const std::string& address = "127.0.0.1");
     ~TestTcpServer();
     TestTcpServer(const TestTcpServer&) = delete;
     TestTcpServer& operator=(const TestTcpServer&) = delete;
