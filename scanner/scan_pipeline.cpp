@@ -113,6 +113,7 @@ class Scan {
         : environment_(environment),
           sink_(sink),
           http_(stoppable(environment.http, environment.stop)),
+          tls_(environment.tls),
           deep_options_(environment.deep) {
         deep_options_.http = stoppable(deep_options_.http, environment.stop);
     }
@@ -122,6 +123,7 @@ class Scan {
         const std::string& typed_url = target_.url;
         sink_.log("[SISTEMA] Avvio routine di analisi per: " + typed_url + "\n");
         wait_for_feeds();
+        pin_scanned_host(typed_url);
         std::optional<std::string> answered = probe(typed_url);
         if (stopped()) {
             sink_.end_cancelled();
@@ -192,6 +194,28 @@ class Scan {
         }
         sink_.set_status("Attendere inizializzazione ML ed OSINT Engine...");
         pause(wait);
+    }
+
+    // The scanned host is looked up once, here: every request and probe of
+    // the scan goes to these addresses, so that a name answering a public
+    // address now and an internal one later cannot lead the later ones
+    // inside. A host that does not resolve here is left to each request.
+    void pin_scanned_host(const std::string& typed_url) {
+        const std::string host =
+            net::host_name(net::network_location(probe_candidates(typed_url).front()));
+        if (!environment_.http.resolve) {
+            return;
+        }
+        net::PinnedHost pin{host, environment_.http.resolve(host)};
+        if (pin.addresses.empty()) {
+            return;
+        }
+        net::HttpClientOptions http = http_.options();
+        http.pinned_host = pin;
+        http_ = net::HttpClient(http);
+        tls_.pinned_host = pin;
+        deep_options_.http.pinned_host = pin;
+        deep_options_.tls.pinned_host = std::move(pin);
     }
 
     std::optional<std::string> probe(const std::string& typed_url) const {
@@ -368,8 +392,8 @@ class Scan {
         section(40, "3. Check Parametri Rete, Certificati SSL e Vulnerability Header...",
                 "\n--- 3. SICUREZZA RETE & SERVER HEADER ---");
         start_deep_checks();
-        check_tls_socket(address_.host, tls_port_of(address_.url, environment_.tls_port),
-                         environment_.tls, sink_.log);
+        check_tls_socket(address_.host, tls_port_of(address_.url, environment_.tls_port), tls_,
+                         sink_.log);
         check_server_headers(address_.url, http_, tally_, sink_.log);
         sink_.log("[INFO] Parametri Rete esaminati.");
         online_reputation();
@@ -482,9 +506,12 @@ class Scan {
 
     const ScanEnvironment& environment_;
     const ScanSink& sink_;
-    const net::HttpClient http_;
-    ScanTarget target_;              // its link text is empty for an address typed in
-    DeepCheckOptions deep_options_;  // the environment's, stopped by the scan's flag
+    // The environment's, stopped by the scan's flag, with the scanned host
+    // pinned.
+    net::HttpClient http_;
+    net::TlsProbeOptions tls_;
+    DeepCheckOptions deep_options_;
+    ScanTarget target_;  // its link text is empty for an address typed in
     ScannedAddress address_;
     PenaltySettings penalties_;
     std::shared_ptr<const LookalikeIndex> lookalike_index_;

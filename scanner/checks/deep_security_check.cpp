@@ -148,17 +148,19 @@ std::future<std::invoke_result_t<Work>> start_concurrently(const Work& work) {
 // Probes every port at once: a host that drops packets costs one connect
 // time-out, not one per port. The open ones come back in the order of `ports`.
 std::vector<OpenPort> open_ports_among(const std::string& host,
-                                       const std::vector<unsigned short>& ports) {
+                                       const std::vector<unsigned short>& ports,
+                                       const std::optional<net::PinnedHost>& pin) {
     std::vector<std::future<net::TcpProbeResult>> probes;
     probes.reserve(ports.size());
     for (const unsigned short port : ports) {
-        probes.push_back(start_concurrently([&host, port] {
+        probes.push_back(start_concurrently([&host, &pin, port] {
             return net::probe_tcp({.host = host,
                                    .port = port,
                                    .connect_timeout = kPortConnectTimeout,
                                    .payload = "\r\n",
                                    .read_timeout = kPortReadTimeout,
-                                   .max_read = 1024});
+                                   .max_read = 1024,
+                                   .pinned_host = pin});
         }));
     }
     std::vector<OpenPort> open_ports;
@@ -304,7 +306,8 @@ void DeepSecurityCheck::check_dns_infrastructure() {
 
 void DeepSecurityCheck::check_critical_ports() {
     log_("[DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...");
-    const std::vector<OpenPort> open_ports = open_ports_among(host_, options_.target_ports);
+    const std::vector<OpenPort> open_ports =
+        open_ports_among(host_, options_.target_ports, options_.http.pinned_host);
     if (open_ports.empty()) {
         log_("[OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.");
         return;

@@ -26,6 +26,7 @@ struct DeepCheckOptions {
     // The certificate probe's port when the scanned https URL names none.
     unsigned short tls_port = 443;
     net::TlsProbeOptions tls;
+    // Its pinned host serves the port probes too.
     net::HttpClientOptions http;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
+#include "net/testing/test_tcp_server.h"
 #include "scanner/finding_names.h"
 #include "scanner/local_ai_expert_system.h"
 #include "scanner/testing/fake_reputation_services.h"
@@ -422,6 +424,60 @@ TEST_F(ScanPipeline, ARedirectFromOutsideIntoTheInternalNetworkIsStoppedAndRecor
                 Contains(Finding{"Server-Side Request Forgery / IP Privato", "-MAX"}).Times(1));
     EXPECT_EQ(recorder_.score, 0);
     EXPECT_EQ(service.request_count(), 0u);
+}
+
+// rebind.localhost answers its first look-up with the site's address
+// (127.0.0.3) and every later one with a service of the user's network on the
+// same port; libcurl on its own would take the name for 127.0.0.1. Every
+// request and probe of the scan must reach the first answer, with the name
+// kept for the certificate check.
+TEST_F(ScanPipeline, TheScannedNameIsLookedUpOnceAndEveryConnectionGoesThere) {
+    constexpr const char* kSiteAddress = "127.0.0.3";
+    const net::testing::CertificateFiles certificate = authority_.issue(
+        "rebind", {.dns_names = {"rebind.localhost"}, .not_before = net::testing::days_ago(40)});
+    TestHttpServer service(certificate);
+    route(service, "deleted");
+    service.start(net::testing::internal_service_address);
+    std::mutex seen_mutex;
+    std::map<std::string, int> seen;  // requests by method
+    TestHttpServer& site = *(server_ = std::make_unique<TestHttpServer>(certificate));
+    site.routes().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(seen_mutex);
+        ++seen[request.method];
+        response.set_content(kLegalPage, "text/html");
+    });
+    site.start(kSiteAddress, service.port());
+    auto look_ups = std::make_shared<std::atomic<int>>(0);
+    const net::HostResolver rebinding = [look_ups](const std::string& host) {
+        if (host != "rebind.localhost") {
+            return net::host_addresses(host);
+        }
+        const char* answer =
+            ++*look_ups == 1 ? kSiteAddress : net::testing::internal_service_address;
+        return std::vector<net::IpAddress>{*net::parse_ip_address(answer)};
+    };
+    environment_.http.resolve = rebinding;
+    environment_.deep.http.resolve = rebinding;
+    const net::testing::TestTcpServer admin(net::testing::send_banner("SSH-2.0-OpenSSH_9.2\r\n"),
+                                            kSiteAddress);
+    environment_.deep.target_ports = {admin.port()};
+    const std::string url = site.url("/", "rebind.localhost");
+    scan(url);
+    const auto logs = recorder_.logs;
+    for (const std::string& line :
+         {"[OK] " + url + " è raggiungibile.\n",
+          std::string("[OK] Socket TLS sicuro e certificato recuperato (Validazione CA base OK)."),
+          std::string("[INFO] Certificato SSL emesso 40 giorni fa...")}) {
+        EXPECT_THAT(logs, Contains(line));
+    }
+    EXPECT_THAT(evidence_of(kFindingExposedAdminPorts),
+                Contains(StartsWith("Porta aperta: " + std::to_string(admin.port()))));
+    std::lock_guard lock(seen_mutex);
+    // The probe, the page and the redirect trace; the HEAD request.
+    EXPECT_GE(seen["GET"], 3);
+    EXPECT_EQ(seen["HEAD"], 1);
+    EXPECT_EQ(service.request_count(), 0u);
+    EXPECT_EQ(*look_ups, 1);
 }
 
 TEST_F(ScanPipeline, UnreachableTargetEndsWithTheUnreachableReport) {
