@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text/icu_regex.h"
 #include "text/json_text_writer.h"
 #include "text/unicode_text.h"
 
@@ -39,6 +40,10 @@ std::string site_to_add(std::string_view typed) {
     const std::string lowered = text::to_lower(typed);
     std::string site(text::trim_white_space(lowered));
     return has_web_scheme(site) ? host_part(site) : site;
+}
+
+std::string pattern_problem(std::string_view site) {
+    return text::compile_regex(site).error;
 }
 
 std::string entry_caption(const storage::Json& entry) {

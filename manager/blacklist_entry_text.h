@@ -16,6 +16,10 @@ namespace tavrion::manager {
 // scheme keeps the whole text. The empty text means there is nothing to add.
 std::string site_to_add(std::string_view typed);
 
+// Why the scanner, which reads every entry as a regular expression, could
+// not use `site`: the compiler's words; empty when it compiles.
+std::string pattern_problem(std::string_view site);
+
 // The row text of an entry: a text as stored; an object with a text
 // "pattern" as that pattern after a marker; anything else as its compact JSON
 // after another marker, so that it never passes for a typed domain.

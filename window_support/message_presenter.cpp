@@ -1,5 +1,6 @@
 #include "window_support/message_presenter.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 

@@ -7,6 +7,7 @@
 #include "manager/blacklist_editor.h"
 #include "manager/blacklist_entry_text.h"
 #include "net/testing/test_http_server.h"
+#include "scanner/blacklist/blacklist_patterns.h"
 #include "scanner/feeds/osint_intelligence_db.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
@@ -66,6 +67,18 @@ TEST(ScannerBlacklistGate, ASiteAddedThroughTheManagerStopsTheScanAfterAReload) 
     EXPECT_EQ(record.endings, std::vector<std::string>{"finish"});
     EXPECT_EQ(record.score, 0);
     EXPECT_EQ(record.findings, (scanner::Findings{{"Match Blacklist Interna", "-MAX"}}));
+}
+
+// The manager refuses exactly what the scanner's gate cannot compile.
+TEST(ScannerBlacklistGate, TheManagerNamesAProblemExactlyForPatternsTheScannerSkips) {
+    for (const char* pattern : {"shop.example", "^evil\\.", "not a [valid regex(", "a{2,1}",
+                                "(unclosed", "ok|(?i)x", "*", "b\u00fccher.de", "\\"}) {
+        SCOPED_TRACE(pattern);
+        const bool skipped =
+            scanner::search_pattern(pattern, "example.org") == scanner::PatternSearch::invalid;
+        EXPECT_EQ(!pattern_problem(pattern).empty(), skipped);
+    }
+    EXPECT_FALSE(pattern_problem("not a [valid regex(").empty());
 }
 
 }  // namespace

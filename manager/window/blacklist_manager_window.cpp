@@ -80,8 +80,12 @@ QPushButton* make_button(QWidget& parent, const ButtonLook& look) {
 BlacklistManagerWindow::BlacklistManagerWindow(const std::filesystem::path& db_file,
                                                window_support::MessagePresenter present_message,
                                                window_support::AllowlistAsker ask_allowlist_entry,
+                                               window_support::QuestionAsker ask_question,
                                                window_support::LockPolling lock_polling)
-    : editor_(db_file), present_message_(std::move(present_message)), lock_polling_(lock_polling) {
+    : editor_(db_file),
+      present_message_(std::move(present_message)),
+      ask_question_(std::move(ask_question)),
+      lock_polling_(lock_polling) {
     window_support::set_window_icon(window_);
     window_.setWindowTitle(QStringLiteral("Tavrion Administrator - Gestione Database"));
     window_.resize(kWidth, kHeight);
@@ -159,6 +163,8 @@ void BlacklistManagerWindow::build_entry_area(QVBoxLayout& layout) {
     entry_ = new QLineEdit(frame);
     entry_->setObjectName(QString::fromLatin1(kEntryName));
     entry_->setFont(helvetica(11));
+    // Enter adds, as the add button does.
+    QObject::connect(entry_, &QLineEdit::returnPressed, &window_, [this] { add_site(); });
     frame_layout->addSpacing(kEntryGap);
     frame_layout->addWidget(entry_);
     frame_layout->addSpacing(kEntryGap);
@@ -202,6 +208,9 @@ void BlacklistManagerWindow::add_site() {
         case SiteCheck::new_site:
             break;
     }
+    if (!confirm_unusable_pattern(site)) {
+        return;  // the field keeps the text, to correct it
+    }
     const QString typed = entry_->text();
     write_unlocked([this, site, typed] {
         const storage::DocumentUpdate update = editor_.append_entry(site);
@@ -218,6 +227,18 @@ void BlacklistManagerWindow::add_site() {
             {MessageKind::information, QStringLiteral("Aggiunto"),
              QStringLiteral("Dominio %1 aggiunto alla blacklist.").arg(to_qstring(site))});
     });
+}
+
+bool BlacklistManagerWindow::confirm_unusable_pattern(const std::string& site) {
+    const std::string problem = pattern_problem(site);
+    if (problem.empty()) {
+        return true;
+    }
+    return ask_question_(
+        &window_, QStringLiteral("Voce non valida"),
+        QStringLiteral("La voce «%1» non è un'espressione regolare valida (%2): lo scanner la "
+                       "ignorerà a ogni analisi.\n\nAggiungerla comunque?")
+            .arg(to_qstring(site), to_qstring(problem)));
 }
 
 void BlacklistManagerWindow::remove_site() {

@@ -28,6 +28,7 @@ class BlacklistManagerWindow {
         const std::filesystem::path& db_file,
         window_support::MessagePresenter present_message = window_support::show_modal_message,
         window_support::AllowlistAsker ask_allowlist_entry = window_support::ask_allowlist_entry,
+        window_support::QuestionAsker ask_question = window_support::ask_question,
         window_support::LockPolling lock_polling = {});
     BlacklistManagerWindow(const BlacklistManagerWindow&) = delete;
     BlacklistManagerWindow& operator=(const BlacklistManagerWindow&) = delete;
@@ -43,6 +44,9 @@ class BlacklistManagerWindow {
 
     void refresh_list();
     void add_site();
+    // A site the scanner could not compile is stored only when the user
+    // says so, having read why.
+    bool confirm_unusable_pattern(const std::string& site);
     void remove_site();
     // Shows what the user must know about a write: the kept copy of a
     // document that could not be read, and the system's reason when nothing
@@ -54,6 +58,7 @@ class BlacklistManagerWindow {
 
     BlacklistEditor editor_;
     window_support::MessagePresenter present_message_;
+    window_support::QuestionAsker ask_question_;
     window_support::LockPolling lock_polling_;
     QWidget window_;
     QList<QWidget*> buttons_;

@@ -4,6 +4,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "text/icu_regex.h"
+
 namespace tavrion::scanner {
 namespace {
 
@@ -56,14 +58,8 @@ std::vector<std::string> blacklist_patterns(const storage::Json& blacklist) {
     return patterns;
 }
 
-CompiledPattern::CompiledPattern(std::string_view pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError where{};
-    compiled_.reset(icu::RegexPattern::compile(unicode(pattern), 0, where, status));
-    if (U_FAILURE(status)) {
-        compiled_.reset();
-    }
-}
+CompiledPattern::CompiledPattern(std::string_view pattern)
+    : compiled_(text::compile_regex(pattern).pattern) {}
 
 CompiledPattern::~CompiledPattern() = default;
 CompiledPattern::CompiledPattern(CompiledPattern&&) noexcept = default;

@@ -72,7 +72,7 @@ class ManagerWindowTest : public ::testing::Test {
                 EXPECT_EQ(owner, &window_->widget());
                 messages.push_back(message);
             },
-            window_support::ask_allowlist_entry, lock_polling);
+            window_support::ask_allowlist_entry, window_support::ask_question, lock_polling);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->widget()));
     }
@@ -177,15 +177,59 @@ TEST_F(ManagerWindowTest, AddingAnExistingSiteSaysAttenzioneAndKeepsTheField) {
     EXPECT_EQ(read_bytes(db_file), before);
 }
 
-TEST_F(ManagerWindowTest, NothingHappensForHttpAloneOrOnEnter) {
+// "http://" alone reduces to nothing; Enter in the field adds as the button
+// does.
+TEST_F(ManagerWindowTest, NothingHappensForHttpAloneAndEnterAdds) {
     open_window();
     type(QStringLiteral("http://"));
     click("add_button");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(db_file));
     entry().clear();
     type(QStringLiteral("a.com"));
     QTest::keyClick(&entry(), Qt::Key_Return);
+    EXPECT_EQ(messages,
+              (std::vector{information("Aggiunto",
+                                       QStringLiteral("Dominio a.com aggiunto alla blacklist."))}));
+    EXPECT_EQ(document(), Json::parse(R"(["a.com"])"));
+}
+
+// Every entry is a regular expression to the scanner: one that does not
+// compile is stored only after the user read why and said yes.
+TEST_F(ManagerWindowTest, APatternTheScannerCannotCompileIsStoredOnlyWhenConfirmed) {
+    std::vector<Message> questions;
+    bool answer = false;
+    auto window = std::make_unique<BlacklistManagerWindow>(
+        db_file, [this](QWidget*, const Message& message) { messages.push_back(message); },
+        window_support::ask_allowlist_entry,
+        [&](QWidget*, const QString& title, const QString& text) {
+            questions.push_back({MessageKind::warning, title, text});
+            return answer;
+        });
+    auto& field = *window->widget().findChild<QLineEdit*>(QStringLiteral("site_entry"));
+    auto& add = *window->widget().findChild<QPushButton*>(QStringLiteral("add_button"));
+    field.setText(QStringLiteral("not a [valid regex("));
+    QTest::mouseClick(&add, Qt::LeftButton);
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_EQ(questions[0].title, QStringLiteral("Voce non valida"));
+    EXPECT_TRUE(questions[0].text.startsWith(QStringLiteral(
+        "La voce «not a [valid regex(» non è un'espressione regolare valida (U_REGEX_")))
+        << questions[0].text.toStdString();
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(std::filesystem::exists(db_file));
+    EXPECT_EQ(field.text(), QStringLiteral("not a [valid regex("));
+
+    answer = true;
+    QTest::mouseClick(&add, Qt::LeftButton);
+    EXPECT_EQ(document(), Json::parse(R"(["not a [valid regex("])"));
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].title, QStringLiteral("Aggiunto"));
+
+    // A pattern that compiles is never asked about.
+    field.setText(QStringLiteral("^shop\\.example$"));
+    QTest::mouseClick(&add, Qt::LeftButton);
+    EXPECT_EQ(questions.size(), 2U);
+    EXPECT_EQ(document(), Json::parse(R"(["not a [valid regex(", "^shop\\.example$"])"));
 }
 
 TEST_F(ManagerWindowTest, RemoveTakesTheSelectedRowAndSaysRimosso) {
