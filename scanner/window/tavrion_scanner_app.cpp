@@ -7,10 +7,14 @@
 #include <thread>
 #include <utility>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +39,7 @@
 #include "scanner/verdict.h"
 #include "scanner/window/context_menu.h"
 #include "scanner/window/findings_table.h"
+#include "scanner/window/scan_export.h"
 #include "scanner/window/scanner_style.h"
 #include "scanner/window/weighted_split.h"
 #include "text/terminal_text.h"
@@ -67,6 +72,11 @@ const QString kComputingScore = QStringLiteral("Risk Score: Computazione...");
 const QString kRunningVerdict = QStringLiteral("Stato: ANALISI IN CORSO...");
 
 const QString kCancelCaption = QStringLiteral("Annulla");
+const QString kExportCaption = QStringLiteral("Esporta…");
+const QString kCopyReportCaption = QStringLiteral("📋 Copia Rapporto");
+const QString kExportFilter = QStringLiteral("PDF (*.pdf);;HTML (*.html);;JSON (*.json)");
+const QString kExportFailedTitle = QStringLiteral("Esportazione non riuscita");
+const QString kExportedStatus = QStringLiteral("Rapporto esportato in %1");
 const QString kCancelledVerdict = QStringLiteral("Analisi annullata");
 const QString kNoScore = QStringLiteral("Risk Score: --/100");
 const QString kCancelledLine = QStringLiteral("[INFO] Analisi annullata dall'utente.");
@@ -278,6 +288,14 @@ std::string message_notes(const mail::MailMessage& message) {
 
 }  // namespace
 
+QString ask_export_file(QWidget* owner, const QString& suggested) {
+    QString path = QFileDialog::getSaveFileName(owner, kExportCaption, suggested, kExportFilter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".pdf");
+    }
+    return path;
+}
+
 TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions options)
     : paths_(std::move(paths)),
       options_(std::move(options)),
@@ -404,6 +422,15 @@ QWidget* TavrionScannerApp::build_header() {
     reload_btn_->setObjectName(QStringLiteral("reload_btn"));
     QObject::connect(reload_btn_, &QPushButton::clicked, window_.get(),
                      [this] { reload_config(); });
+    auto* copy = new QPushButton(kCopyReportCaption);
+    copy->setObjectName(QStringLiteral("copy_report_btn"));
+    QObject::connect(copy, &QPushButton::clicked, window_.get(), [this] { copy_report(); });
+    row->addWidget(copy);
+    export_btn_ = new QPushButton(kExportCaption);
+    export_btn_->setObjectName(QStringLiteral("export_btn"));
+    export_btn_->setEnabled(false);
+    QObject::connect(export_btn_, &QPushButton::clicked, window_.get(), [this] { export_scan(); });
+    row->addWidget(export_btn_);
     row->addWidget(reload_btn_);
     return header;
 }
@@ -639,6 +666,8 @@ void TavrionScannerApp::start_scan() {
     // The result shows under the address it belongs to, whatever the entry
     // holds by then.
     scanned_url_lbl_->setText(kScannedUrlPrefix + url);
+    outcome_ = ScanOutcome{.url = url.toStdString()};
+    export_btn_->setEnabled(false);
     scan_clock_.start();
     refresh_clock_and_feeds();
 
@@ -723,12 +752,19 @@ void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
     log(std::string(scan_verdict(score, allowance_).log_line));
     show_findings(findings);
     append_text(*ai_text_, to_qstring(report));
+    // The report is read from its heading.
+    ai_text_->verticalScrollBar()->setValue(0);
     set_status(kFinishedStatus.toStdString());
     // The blacklist's block wins: nothing to correct there.
     if (!is_blacklist_ending(findings)) {
         // Its rows stand heaviest first, as the table shows them.
         allowlist_actions_->scan_finished(scanned_url_, heaviest_first(findings));
     }
+    outcome_.ending = is_blacklist_ending(findings) ? Ending::blacklisted : Ending::completed;
+    outcome_.score = score;
+    outcome_.findings = findings;
+    outcome_.report = report;
+    export_btn_->setEnabled(true);
 }
 
 void TavrionScannerApp::report_unreachable(const std::string& report) {
@@ -737,6 +773,9 @@ void TavrionScannerApp::report_unreachable(const std::string& report) {
     progress_bar_->setValue(0);
     ai_text_->setPlainText(to_qstring(report));
     end_scan();
+    outcome_.ending = Ending::unreachable;
+    outcome_.report = report;
+    export_btn_->setEnabled(true);
 }
 
 void TavrionScannerApp::end_without_result() {
@@ -948,6 +987,28 @@ void TavrionScannerApp::scan_again() {
     start_scan();
 }
 
+void TavrionScannerApp::export_scan() {
+    if (!export_btn_->isEnabled()) {
+        return;
+    }
+    const QString path = options_.choose_export_file(
+        window_.get(), suggested_export_name(outcome_, QDateTime::currentDateTime()));
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString error = write_export(path, outcome_, log_text_->toPlainText());
+    if (!error.isEmpty()) {
+        options_.present_message(window_.get(),
+                                 {window_support::MessageKind::error, kExportFailedTitle, error});
+        return;
+    }
+    status_line_->setText(kExportedStatus.arg(path));
+}
+
+void TavrionScannerApp::copy_report() {
+    QApplication::clipboard()->setText(ai_text_->toPlainText());
+}
+
 void TavrionScannerApp::reload_config() {
     reload_documents();
     options_.present_message(window_.get(),
@@ -997,6 +1058,10 @@ ScanSink TavrionScannerApp::worker_sink() {
             .site_allowlisted = [this](const SiteAllowance& allowance) { allowance_ = allowance; },
             .end_cancelled = [this,
                               generation] { for_scan(generation, [this] { end_cancelled(); })(); },
+            .redirect_chain =
+                [this, generation](const RedirectChain& hops) {
+                    for_scan(generation, [this, hops] { outcome_.redirects = hops; })();
+                },
         });
 }
 

@@ -15,6 +15,7 @@
 #include "scanner/feeds/urlhaus_auth_key.h"
 #include "scanner/finding.h"
 #include "scanner/scan_configuration.h"
+#include "scanner/scan_outcome.h"
 #include "scanner/scan_sink.h"
 #include "scanner/window/allowlist_actions.h"
 #include "scanner/window/mail_scan.h"
@@ -42,6 +43,9 @@ namespace tavrion::scanner::window {
 // chose none.
 QString choose_mail_file_by_dialog(QWidget* parent);
 
+// The save dialog of "Esporta…", offering PDF, HTML and JSON.
+QString ask_export_file(QWidget* owner, const QString& suggested);
+
 struct ScannerAppOptions {
     // For every request of the scans and the feed sync; main's abort flag in it
     // ends their transfers when the program closes.
@@ -60,6 +64,10 @@ struct ScannerAppOptions {
     bool sync_feeds = true;
     // The allowlist dialog, its boxes and the question to scan again.
     AllowlistActionOptions allowlist;
+    // Where "Esporta…" saves, starting from the suggested file name; the empty
+    // text when the user gave up. A save dialog by default.
+    std::function<QString(QWidget* owner, const QString& suggested)> choose_export_file =
+        ask_export_file;
 };
 
 // The scanner's main window and the life of a scan in it. Every method runs on
@@ -88,6 +96,10 @@ class TavrionScannerApp {
     void cancel_scan();
     // The button "Ricarica Configurazione".
     void reload_config();
+    // The button "Esporta…": saves the last finished scan.
+    void export_scan();
+    // The button "Copia Rapporto": the whole verdict report to the clipboard.
+    void copy_report();
     // "Apri e-mail…", and an .eml file dropped onto the window: the message
     // is shown and its links are scanned one after another. Ignored while a
     // scan runs, as a scan request is.
@@ -153,6 +165,9 @@ class TavrionScannerApp {
     std::unique_ptr<QMainWindow> window_;
     std::shared_ptr<UiHandoff> handoff_;
 
+    // The last typed scan as it is exported; its ending is known once it
+    // finished.
+    ScanOutcome outcome_;
     std::shared_ptr<ScanConfiguration> configuration_;
     std::shared_ptr<OSINTIntelligenceDB> osint_db_;
     std::optional<ScanResources> resources_;
@@ -175,6 +190,7 @@ class TavrionScannerApp {
     QPushButton* scan_btn_ = nullptr;
     QPushButton* cancel_btn_ = nullptr;
     QPushButton* reload_btn_ = nullptr;
+    QPushButton* export_btn_ = nullptr;
     QLabel* elapsed_lbl_ = nullptr;
     QLabel* feed_state_lbl_ = nullptr;
     QLabel* scanned_url_lbl_ = nullptr;

@@ -75,6 +75,14 @@ ScanSink handed_over(const std::shared_ptr<UiHandoff>& handoff, ScanSink ui) {
             },
         .end_cancelled = [handoff,
                           target] { handoff->deliver([target] { target->end_cancelled(); }); },
+        // Only a window that keeps the chain is handed it.
+        .redirect_chain =
+            target->redirect_chain
+                ? std::function<void(const RedirectChain&)>(
+                      [handoff, target](const RedirectChain& hops) {
+                          handoff->deliver([target, hops] { target->redirect_chain(hops); });
+                      })
+                : nullptr,
     };
 }
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,14 +21,17 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "scanner/scan_outcome.h"
 #include "scanner/window/tests/window_test_support.h"
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
+#include "text/html_document.h"
 
 namespace tavrion::scanner::window {
 namespace {
@@ -57,6 +61,10 @@ class ScannerWindowTest : public ::testing::Test {
         };
         options.present_message = [this](QWidget*, const window_support::Message& message) {
             messages.push_back(message);
+        };
+        options.choose_export_file = [this](QWidget*, const QString& suggested) {
+            suggested_names.push_back(suggested);
+            return export_path;
         };
         app = std::make_unique<TavrionScannerApp>(storage::data_paths_in(data.path()),
                                                   std::move(options));
@@ -96,6 +104,8 @@ class ScannerWindowTest : public ::testing::Test {
     std::vector<std::string> scanned_urls;
     ScanSink scan;
     StopFlag scan_stop;
+    QString export_path;
+    std::vector<QString> suggested_names;
     std::vector<window_support::Message> messages;
     std::unique_ptr<TavrionScannerApp> app;
 };
@@ -515,6 +525,101 @@ TEST_F(ScannerWindowTest, TheStatusAreaShowsTheFeedsAndTheElapsedTime) {
     EXPECT_EQ(child<QLabel>("elapsed_lbl").text(), QStringLiteral("Tempo: 0 s"));
     ASSERT_TRUE(process_events_until(
         [this] { return child<QLabel>("elapsed_lbl").text() == QStringLiteral("Tempo: 1 s"); }));
+}
+
+// A finished scan saved in the three formats and read back: the PDF by its
+// header and pages, the HTML by a parser, the JSON as the very object of
+// tavrion_scan --json.
+TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
+    auto& export_button = child<QPushButton>("export_btn");
+    EXPECT_FALSE(export_button.isEnabled());
+    start(QStringLiteral("http://shop.example/a"));
+    scan.log("[SISTEMA] Avvio routine di analisi per: http://shop.example/a\n");
+    const RedirectChain hops{{"http://shop.example/a", 302, "https://other.example/", "192.0.2.7"},
+                             {"https://other.example/", 200, std::nullopt, "192.0.2.8"}};
+    scan.redirect_chain(hops);
+    const Findings findings{{"Protocollo non sicuro (HTTP)", "-40", {"Schema: http"}},
+                            {"Cross-Origin Redirect Anomalo", "-45", {"Host finale: <b>x</b>"}}};
+    scan.finish_scan(15, findings, "🤖 **[Tavrion AI - Verdetto Critico su shop.example]**");
+    ASSERT_TRUE(export_button.isEnabled());
+
+    ScanOutcome headless;
+    headless.url = "http://shop.example/a";
+    headless.ending = Ending::completed;
+    headless.score = 15;
+    headless.findings = findings;
+    headless.redirects = hops;
+    headless.report = "🤖 **[Tavrion AI - Verdetto Critico su shop.example]**";
+
+    {
+        SCOPED_TRACE("JSON");
+        export_path = QString::fromStdString((data.path() / "scan.json").string());
+        QTest::mouseClick(&export_button, Qt::LeftButton);
+        EXPECT_EQ(Json::parse(storage::testing::read_bytes(data.path() / "scan.json")),
+                  outcome_json(headless));
+        ASSERT_EQ(suggested_names.size(), 1u);
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^tavrion-shop\\.example-\\d{8}-\\d{6}\\.pdf$"))
+                .match(suggested_names[0])
+                .hasMatch())
+            << suggested_names[0].toStdString();
+    }
+    {
+        SCOPED_TRACE("HTML");
+        export_path = QString::fromStdString((data.path() / "scan.html").string());
+        QTest::mouseClick(&export_button, Qt::LeftButton);
+        const text::HtmlDocument page(storage::testing::read_bytes(data.path() / "scan.html"));
+        std::vector<std::string> cells;
+        std::vector<std::string> headings;
+        std::string log_appendix;
+        page.for_each_element([&](const text::HtmlElement& element) {
+            if (element.tag() == "td") {
+                cells.push_back(element.text());
+            } else if (element.tag() == "h2") {
+                headings.push_back(element.text());
+            } else if (element.tag() == "pre") {
+                log_appendix = element.text();
+            }
+        });
+        EXPECT_THAT(headings, ElementsAre("Rilevamenti", "Catena dei redirect",
+                                          "Tavrion AI: Verdetto Critico e Threat Intelligence",
+                                          "Appendice: Log di Rilevamento"));
+        // Heaviest first; the site's markup stays text.
+        EXPECT_THAT(cells, ::testing::IsSupersetOf({std::string("Cross-Origin Redirect Anomalo"),
+                                                    std::string("Host finale: <b>x</b>"),
+                                                    std::string("https://other.example/"),
+                                                    std::string("192.0.2.8")}));
+        EXPECT_EQ(cells[0], "Cross-Origin Redirect Anomalo");
+        EXPECT_EQ(log_appendix,
+                  "> [SISTEMA] Avvio routine di analisi per: http://shop.example/a > "
+                  "[RESULT] Intervento consigliato. Sito classificato maligno "
+                  "dall'IA Locale/OSINT.");
+    }
+    {
+        SCOPED_TRACE("PDF");
+        export_path = QString::fromStdString((data.path() / "scan.pdf").string());
+        QTest::mouseClick(&export_button, Qt::LeftButton);
+        const std::string pdf = storage::testing::read_bytes(data.path() / "scan.pdf");
+        EXPECT_TRUE(pdf.starts_with("%PDF-1."));
+        const std::regex page_object(R"(/Type\s*/Page[^s])");
+        const auto pages = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page_object),
+                                         std::sregex_iterator());
+        EXPECT_GE(pages, 1);
+        EXPECT_LE(pages, 3);
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(status_line().text().startsWith(QStringLiteral("Rapporto esportato in ")));
+
+    // A new scan has nothing to export until it finished.
+    start(QStringLiteral("next.example"));
+    EXPECT_FALSE(export_button.isEnabled());
+}
+
+TEST_F(ScannerWindowTest, CopyReportPutsTheWholeReportOnTheClipboard) {
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(100, {}, "riga 1\nriga 2");
+    QTest::mouseClick(&child<QPushButton>("copy_report_btn"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("riga 1\nriga 2"));
 }
 
 TEST_F(ScannerWindowTest, UnreachableTargetEndsTheScanWithoutAScore) {
