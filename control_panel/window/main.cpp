@@ -7,6 +7,7 @@
 
 #include "control_panel/window/tavrion_enterprise_panel.h"
 #include "storage/core_dumps.h"
+#include "window_support/window_geometry.h"
 #include "window_support/window_program.h"
 #include "window_support/window_startup.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     QMainWindow root;
     tavrion::control_panel::TavrionEnterprisePanel panel(
         root, tavrion::control_panel::default_panel_options(*paths));
+    tavrion::window_support::place_on_screen(root, paths->folder, QStringLiteral("control_panel"));
     root.show();
     return QApplication::exec();
 }

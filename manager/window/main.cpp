@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "manager/window/blacklist_manager_window.h"
+#include "window_support/window_geometry.h"
 #include "window_support/window_program.h"
 #include "window_support/window_startup.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     tavrion::manager::BlacklistManagerWindow window(paths->blacklist_file);
+    tavrion::window_support::place_on_screen(window.widget(), paths->folder,
+                                             QStringLiteral("manager"));
     window.show();
     return QApplication::exec();
 }

@@ -16,6 +16,7 @@
 #include "scanner/window/tavrion_scanner_app.h"
 #include "storage/core_dumps.h"
 #include "window_support/qt_text.h"
+#include "window_support/window_geometry.h"
 #include "window_support/window_program.h"
 #include "window_support/window_startup.h"
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     tavrion::scanner::window::ScannerAppOptions options;
     options.http.abort = &abort_transfers;
     tavrion::scanner::window::TavrionScannerApp scanner(*paths, std::move(options));
+    tavrion::window_support::place_on_screen(scanner.window(), paths->folder,
+                                             QStringLiteral("scanner"));
     scanner.window().show();
     if (const std::optional<std::string> address = address_argument(arguments)) {
         scanner.scan_address(tavrion::window_support::to_qstring(*address));
