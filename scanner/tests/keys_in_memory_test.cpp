@@ -246,6 +246,12 @@ struct Transport {
 class KeysInMemory : public ::testing::TestWithParam<Transport> {};
 
 TEST_P(KeysInMemory, NoCopyOfAnyKeyIsLeftAfterItsRequests) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The search runs in a child forked while the servers' threads run; the
+    // sanitizer's allocator may be locked by one of them at that moment and
+    // stays locked in the child. The default build runs the search.
+    GTEST_SKIP() << "a forked child of a threaded process cannot allocate under AddressSanitizer";
+#endif
     TemporaryFolder folder;
     const TestCertificateAuthority authority(folder.path(), "ca", {{"CN", "Tavrion Test CA"}});
     const CertificateFiles certificate = authority.issue("server", {});
