@@ -1,8 +1,9 @@
 // The engine's static address analysis: any text gives either the error
-// record or a full URL record with an ASCII domain, and the record can be
+// record or a full URL record whose domain has an ASCII host, and the record can be
 // printed.
 #include "engine/url_analyzer.h"
 #include "fuzz/fuzz_support.h"
+#include "net/url_parts.h"
 #include "text/json_text_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(record.size() == 1, "the error record holds the error only");
     } else {
         fuzz::require(record.at("domain").is_string(), "the record names the domain");
-        fuzz::require(fuzz::is_ascii(record.at("domain").get_ref<const std::string&>()),
-                      "the domain is ASCII");
+        // The host is converted; a user part stays as written.
+        fuzz::require(
+            fuzz::is_ascii(net::host_name(record.at("domain").get_ref<const std::string&>())),
+            "the domain's host is ASCII");
         fuzz::require(record.at("is_risky_tld").is_boolean(), "the TLD flag is a boolean");
     }
     const std::string printed = text::write_json_text(record, text::kConsoleStyle);
