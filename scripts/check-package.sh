@@ -145,9 +145,22 @@ done
 # Every program carries Debian's hardening: PIE, stack protector, Fortify
 # Source, RELRO and immediate binding. Control-flow protection is no part of
 # Debian 12's hardening=+all on this architecture, so it is not asked for.
+# A program whose every call to a fortifiable function has a size the
+# compiler cannot know gets no checked variant, and hardening-check then says
+# "only unprotected functions found" although it was built with Fortify
+# Source (package.sh holds the build to dpkg-buildflags); such a program must
+# still pass every other protection.
 for program in "$root"/usr/bin/*; do
-  hardening-check --nocfprotection --quiet "$program" ||
-    fail "$(basename "$program") lacks a protection: $(hardening-check --nocfprotection "$program")"
+  report=$(hardening-check --nocfprotection "$program" || true)
+  if hardening-check --nocfprotection --quiet "$program"; then
+    continue
+  fi
+  if echo "$report" | grep -q "Fortify Source functions: no, only unprotected functions found" &&
+    hardening-check --nocfprotection --nofortify --quiet "$program"; then
+    echo "hardening-check: $(basename "$program") calls no function Fortify Source could check"
+    continue
+  fi
+  fail "$(basename "$program") lacks a protection: $report"
 done
 echo "hardening-check: every program protected"
 
