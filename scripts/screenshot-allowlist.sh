@@ -36,22 +36,8 @@ HTML
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
 
-# Inside the namespace: loopback up, the site, then the picture.
-cat >"$work/inside.sh" <<'SH'
-#!/usr/bin/env bash
-set -euo pipefail
-work=$1 port=$2 program=$3 picture=$4 repo=$5
-. "$repo/scripts/screenshot-support.sh"
-ip link set lo up
-serve_folder "$work/site" "$port"
-trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-APPDATA="$work/appdata" QT_QPA_PLATFORM=xcb "$repo/scripts/with-secret-service.sh" \
-  xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
-  "$program" "http://127.0.0.1:$port/" "$picture"
-SH
-chmod +x "$work/inside.sh"
-
-"${isolated[@]}" "$work/inside.sh" "$work" "$port" "$build_dir/bin/allowlist_screenshot" \
-  "$repo/docs/screenshots/allowlist-dialog.png" "$repo"
+shoot_in_namespace "$repo" "$work" "$port" env QT_QPA_PLATFORM=xcb \
+  "$build_dir/bin/allowlist_screenshot" "http://127.0.0.1:$port/" \
+  "$repo/docs/screenshots/allowlist-dialog.png"
 
 echo "Saved docs/screenshots/allowlist-dialog.png"

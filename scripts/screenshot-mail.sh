@@ -81,21 +81,7 @@ import -window root "$picture"
 SH
 chmod +x "$work/take.sh"
 
-cat >"$work/inside.sh" <<'SH'
-#!/usr/bin/env bash
-set -euo pipefail
-work=$1 port=$2 scanner=$3 picture=$4 repo=$5
-. "$repo/scripts/screenshot-support.sh"
-ip link set lo up
-serve_folder "$work/site" "$port"
-trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
-  xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
-  "$work/take.sh" "$scanner" "$work/pacco.eml" "$picture" "$repo/scripts/screenshot-support.sh"
-SH
-chmod +x "$work/inside.sh"
-
-"${isolated[@]}" "$work/inside.sh" "$work" "$port" "$build_dir/bin/tavrion_desktop_app" \
-  "$repo/docs/screenshots/scanner-email.png" "$repo"
+shoot_in_namespace "$repo" "$work" "$port" "$work/take.sh" "$build_dir/bin/tavrion_desktop_app" \
+  "$work/pacco.eml" "$repo/docs/screenshots/scanner-email.png" "$repo/scripts/screenshot-support.sh"
 
 echo "Saved docs/screenshots/scanner-email.png"

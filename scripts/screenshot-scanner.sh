@@ -61,21 +61,7 @@ chmod +x "$work/take.sh"
 # machine, and unlike 127.0.0.1 it lies outside the private ranges, so the
 # picture shows the checks of an ordinary plain-HTTP site rather than the
 # loopback alarm.
-cat >"$work/inside.sh" <<'SH'
-#!/usr/bin/env bash
-set -euo pipefail
-work=$1 port=$2 scanner=$3 picture=$4 repo=$5
-. "$repo/scripts/screenshot-support.sh"
-ip link set lo up
-serve_folder "$work/site" "$port"
-trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
-  xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" \
-  "$work/take.sh" "$scanner" "http://0.0.0.0:$port/" "$picture" "$repo/scripts/screenshot-support.sh"
-SH
-chmod +x "$work/inside.sh"
-
-"${isolated[@]}" "$work/inside.sh" "$work" "$port" "$build_dir/bin/tavrion_desktop_app" \
-  "$repo/docs/screenshots/scanner.png" "$repo"
+shoot_in_namespace "$repo" "$work" "$port" "$work/take.sh" "$build_dir/bin/tavrion_desktop_app" \
+  "http://0.0.0.0:$port/" "$repo/docs/screenshots/scanner.png" "$repo/scripts/screenshot-support.sh"
 
 echo "Saved docs/screenshots/scanner.png"

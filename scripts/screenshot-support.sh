@@ -27,6 +27,26 @@ isolate_from_network() {
   fi
 }
 
+# Runs `command...` on a virtual display inside the namespace of
+# isolate_from_network (call it first), with only loopback up, the folder
+# `work`/site served on 127.0.0.1:`port`, and the data folder `work`/appdata
+# and a private keyring.
+shoot_in_namespace() {
+  local repo=$1 work=$2 port=$3
+  shift 3
+  "${isolated[@]}" bash -c '
+    set -euo pipefail
+    repo=$1 work=$2 port=$3
+    shift 3
+    . "$repo/scripts/screenshot-support.sh"
+    ip link set lo up
+    serve_folder "$work/site" "$port"
+    trap "kill \$server_pid 2>/dev/null || true" EXIT
+    APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
+      xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" "$@"
+  ' shoot "$repo" "$work" "$port" "$@"
+}
+
 # Serves `folder` on 127.0.0.1:`port` in the background (its process id in
 # server_pid) and returns once it answers.
 serve_folder() {
