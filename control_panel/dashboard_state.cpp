@@ -80,7 +80,7 @@ std::string ai_key_card_value(const DashboardState& state) {
     if (!state.store_answered) {
         return "N/D";
     }
-    return state.ai_key_stored ? "CONFIGURATO" : "NON CONFIGURATO";
+    return state.ai_key_stored ? "PRESENTE" : "ASSENTE";
 }
 
 std::string stored_keys_card_value(const DashboardState& state) {

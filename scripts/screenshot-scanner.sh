@@ -5,10 +5,20 @@
 # nothing (not even the start-up feed sync) leaves this machine; the data
 # folder and keyring are temporary.
 #
+#   scripts/screenshot-scanner.sh [SCALE]
+#
+# SCALE is Qt's scale factor (default 1): 1.5 takes scanner-150.png on a
+# 1920x1080 display, as a 1080p screen at 150% shows the window.
 # TAVRION_BUILD_DIR picks another build folder (default: build/default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
+scale=${1:-1}
+if [ "$scale" = 1 ]; then
+  picture=scanner.png screen=1000x700x24
+else
+  picture=scanner-$(python3 -c "print(round(float('$scale') * 100))").png screen=1920x1080x24
+fi
 
 scripts/install-dependencies.sh
 . scripts/screenshot-support.sh
@@ -61,7 +71,8 @@ chmod +x "$work/take.sh"
 # machine, and unlike 127.0.0.1 it lies outside the private ranges, so the
 # picture shows the checks of an ordinary plain-HTTP site rather than the
 # loopback alarm.
-shoot_in_namespace "$repo" "$work" "$port" "$work/take.sh" "$build_dir/bin/tavrion_desktop_app" \
-  "http://0.0.0.0:$port/" "$repo/docs/screenshots/scanner.png" "$repo/scripts/screenshot-support.sh"
+TAVRION_SCREEN=$screen QT_SCALE_FACTOR=$scale \
+  shoot_in_namespace "$repo" "$work" "$port" "$work/take.sh" "$build_dir/bin/tavrion_desktop_app" \
+  "http://0.0.0.0:$port/" "$repo/docs/screenshots/$picture" "$repo/scripts/screenshot-support.sh"
 
-echo "Saved docs/screenshots/scanner.png"
+echo "Saved docs/screenshots/$picture"

@@ -30,7 +30,7 @@ isolate_from_network() {
 # Runs `command...` on a virtual display inside the namespace of
 # isolate_from_network (call it first), with only loopback up, the folder
 # `work`/site served on 127.0.0.1:`port`, and the data folder `work`/appdata
-# and a private keyring.
+# and a private keyring. TAVRION_SCREEN sets the display (default 1000x700x24).
 shoot_in_namespace() {
   local repo=$1 work=$2 port=$3
   shift 3
@@ -43,7 +43,7 @@ shoot_in_namespace() {
     serve_folder "$work/site" "$port"
     trap "kill \$server_pid 2>/dev/null || true" EXIT
     APPDATA="$work/appdata" "$repo/scripts/with-secret-service.sh" \
-      xvfb-run --auto-servernum --server-args="-screen 0 1000x700x24" "$@"
+      xvfb-run --auto-servernum --server-args="-screen 0 ${TAVRION_SCREEN:-1000x700x24}" "$@"
   ' shoot "$repo" "$work" "$port" "$@"
 }
 

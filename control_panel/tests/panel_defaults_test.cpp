@@ -101,7 +101,7 @@ TEST(DashboardState, CardsAreComputedFromTheKeysAndTheFeedCache) {
     {
         SCOPED_TRACE("no key, no cache");
         const DashboardState state = read_dashboard_state(store.access(), blacklist, cache, now);
-        EXPECT_EQ(ai_key_card_value(state), "NON CONFIGURATO");
+        EXPECT_EQ(ai_key_card_value(state), "ASSENTE");
         EXPECT_EQ(stored_keys_card_value(state), "0 / 4");
         EXPECT_EQ(state.blacklist_entries, 2u);
         EXPECT_EQ(feed_cache_line(state),
@@ -118,7 +118,7 @@ TEST(DashboardState, CardsAreComputedFromTheKeysAndTheFeedCache) {
         }
         write_bytes(cache / ".piracy_2.feed.123.tmp", "left by a killed program");
         const DashboardState state = read_dashboard_state(store.access(), blacklist, cache, now);
-        EXPECT_EQ(ai_key_card_value(state), "CONFIGURATO");
+        EXPECT_EQ(ai_key_card_value(state), "PRESENTE");
         EXPECT_EQ(stored_keys_card_value(state), "2 / 4");
         EXPECT_EQ(feed_cache_line(state), "Feed OSINT in cache: 2 di 5, la più vecchia di 3 ore.");
     }

@@ -1,5 +1,7 @@
 #include "scanner/window/findings_table.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -85,7 +87,12 @@ void fill_findings_table(QTreeWidget& table, const Findings& findings) {
     if (findings.empty()) {
         add_row(table, kNoFindingName, kNoFindingImpact, {});
     }
+    // The longest name shows whole when the pane has room beside the impact
+    // column; where it has not, names are elided and whole in the tooltip.
+    const int room = table.viewport()->width() - table.columnWidth(kImpactColumn);
     table.resizeColumnToContents(kNameColumn);
+    const int wanted = table.columnWidth(kNameColumn);
+    table.setColumnWidth(kNameColumn, std::max(kFindingNameColumnWidth, std::min(wanted, room)));
 }
 
 QMenu* make_findings_menu(QTreeWidget& table) {

@@ -9,9 +9,13 @@ class QTreeWidget;
 // impact first, and a menu to copy what it shows.
 namespace tavrion::scanner::window {
 
+// The name column's width before any scan, and the least it keeps.
+inline constexpr int kFindingNameColumnWidth = 180;
+
 // Replaces the rows by `findings`, heaviest first, or by the one row of a scan
-// without any; the name column fits the longest name. Each row's tooltip
-// holds the full name and the evidence.
+// without any; the name column widens to the longest name as far as the
+// table has room beside the impact column. Each row's tooltip holds the full
+// name and the evidence.
 void fill_findings_table(QTreeWidget& table, const Findings& findings);
 
 // The object name of the table's copy menu.

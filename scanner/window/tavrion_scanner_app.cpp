@@ -106,7 +106,6 @@ const QString kReloadText =
 const QStringList kFindingHeadings{QStringLiteral("Metrica"), QStringLiteral("Impatto")};
 constexpr int kNameColumn = 0;
 constexpr int kImpactColumn = 1;
-constexpr int kNameColumnWidth = 180;
 constexpr int kImpactColumnWidth = 60;
 constexpr int kVisibleFindingRows = 6;
 const QString kNoFindingName = QStringLiteral("Nessuna anomalia termica");
@@ -532,7 +531,7 @@ QWidget* TavrionScannerApp::build_results_area() {
     details_tree_->setHeaderLabels(kFindingHeadings);
     details_tree_->setRootIsDecorated(false);
     details_tree_->setUniformRowHeights(true);
-    details_tree_->setColumnWidth(kNameColumn, kNameColumnWidth);
+    details_tree_->setColumnWidth(kNameColumn, kFindingNameColumnWidth);
     details_tree_->setColumnWidth(kImpactColumn, kImpactColumnWidth);
     details_tree_->headerItem()->setTextAlignment(kNameColumn, Qt::AlignLeft | Qt::AlignVCenter);
     details_tree_->headerItem()->setTextAlignment(kImpactColumn, Qt::AlignCenter);

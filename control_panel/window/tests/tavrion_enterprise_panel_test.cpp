@@ -185,7 +185,7 @@ TEST_F(PanelTest, FirstStartCreatesBothDocumentsAndShowsEmptyFields) {
               QStringLiteral("3600000"));
     EXPECT_EQ(field("CONTENT_PROXY_BASE")->placeholderText(), QString());
     // No key and no feed copy: the dashboard claims nothing.
-    EXPECT_EQ(find<QLabel>("ai_key_state")->text(), QStringLiteral("NON CONFIGURATO"));
+    EXPECT_EQ(find<QLabel>("ai_key_state")->text(), QStringLiteral("ASSENTE"));
     EXPECT_EQ(find<QLabel>("stored_keys")->text(), QStringLiteral("0 / 4"));
     EXPECT_EQ(find<QLabel>("feed_cache_state")->text(),
               QStringLiteral("Feed OSINT in cache: nessuna copia (lo scanner li scarica al suo "
@@ -197,7 +197,7 @@ TEST_F(PanelTest, TheDashboardCountsTheStoredKeys) {
     store_.write("URLHAUS_AUTH_KEY", "uh-key");
     store_.write("VIRUSTOTAL_API", "vt-key");
     open();
-    EXPECT_EQ(find<QLabel>("ai_key_state")->text(), QStringLiteral("CONFIGURATO"));
+    EXPECT_EQ(find<QLabel>("ai_key_state")->text(), QStringLiteral("PRESENTE"));
     EXPECT_EQ(find<QLabel>("stored_keys")->text(), QStringLiteral("3 / 4"));
 }
 

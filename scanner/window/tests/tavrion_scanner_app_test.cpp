@@ -513,9 +513,28 @@ TEST_F(ScannerWindowTest, TheFindingsMenuCopiesARowAllRowsOrTheEvidence) {
     menu.actions()[2]->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("Porta aperta: 22\nPorta aperta: 3389"));
-    // The name column fits the longest name.
-    EXPECT_GE(table.columnWidth(0), table.fontMetrics().horizontalAdvance(
-                                        QStringLiteral("Porte Amministrative Esposte")));
+}
+
+// A name shows whole where the pane has room, and the impact column stays in
+// view where it has not.
+TEST_F(ScannerWindowTest, TheNameColumnWidensOnlyAsFarAsThePaneAllows) {
+    app->window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    QTreeWidget& table = findings_table();
+    const QString long_name = QStringLiteral("Server-Side Request Forgery / IP Privato");
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(0, {{long_name.toStdString(), "-MAX"}}, "Rapporto");
+    EXPECT_GE(table.columnWidth(0), 180);
+    EXPECT_LE(table.columnWidth(0) + table.columnWidth(1), table.viewport()->width());
+    EXPECT_THAT(table.topLevelItem(0)->toolTip(0).toStdString(),
+                ::testing::HasSubstr(long_name.toStdString()));
+
+    auto& split = child<QSplitter>("results_split");
+    split.setSizes({300, 700});
+    ASSERT_TRUE(process_events_until([&] { return table.viewport()->width() > 600; }));
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(0, {{long_name.toStdString(), "-MAX"}}, "Rapporto");
+    EXPECT_GE(table.columnWidth(0), table.fontMetrics().horizontalAdvance(long_name));
 }
 
 TEST_F(ScannerWindowTest, TheStatusAreaShowsTheFeedsAndTheElapsedTime) {
