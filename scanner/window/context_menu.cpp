@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextEdit>
 
 namespace tavrion::scanner::window {
 namespace {
@@ -58,6 +59,10 @@ QMenu* make_context_menu(QLineEdit& entry, bool editable) {
 }
 
 QMenu* make_context_menu(QPlainTextEdit& pane, bool editable) {
+    return attach_menu(pane, editable);
+}
+
+QMenu* make_context_menu(QTextEdit& pane, bool editable) {
     return attach_menu(pane, editable);
 }
 

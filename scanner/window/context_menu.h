@@ -3,6 +3,7 @@
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QTextEdit;
 
 namespace tavrion::scanner::window {
 
@@ -12,5 +13,6 @@ namespace tavrion::scanner::window {
 // at the pointer; it is returned for inspection.
 QMenu* make_context_menu(QLineEdit& entry, bool editable = true);
 QMenu* make_context_menu(QPlainTextEdit& pane, bool editable = true);
+QMenu* make_context_menu(QTextEdit& pane, bool editable = true);
 
 }  // namespace tavrion::scanner::window

@@ -47,7 +47,7 @@ QPushButton:hover, QPushButton:pressed {
 QPushButton:disabled {
     color: #6C7086;
 }
-QPushButton:focus, QLineEdit#url_entry:focus, QPlainTextEdit:focus, QTreeWidget:focus {
+QPushButton:focus, QLineEdit#url_entry:focus, QPlainTextEdit:focus, QTextEdit:focus, QTreeWidget:focus {
     border: 1px solid #89B4FA;
 }
 QProgressBar {
@@ -90,7 +90,7 @@ QPlainTextEdit#log_text {
     border: none;
     selection-background-color: #45475A;
 }
-QPlainTextEdit#ai_text {
+QTextEdit#ai_text {
     background-color: #1E1E2E;
     color: #F9E2AF;
     font-family: "Consolas";

@@ -29,11 +29,14 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "scanner/report_markdown.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/scanner_documents.h"
 #include "scanner/verdict.h"
@@ -113,6 +116,8 @@ const QString kNoFindingImpact = QStringLiteral("0");
 const QString kTrustCaption = QStringLiteral("Considera attendibile\u2026");
 
 constexpr int kMinimumReportLines = 3;
+const QTextDocument::MarkdownFeatures kReportMarkdown{QTextDocument::MarkdownDialectCommonMark |
+                                                      QTextDocument::MarkdownNoHTML};
 constexpr int kSummaryPaneWidth = 300;
 constexpr int kLogPaneWeight = 3;
 constexpr int kSummaryPaneWeight = 1;
@@ -140,8 +145,11 @@ QLabel* named_label(const QString& text, const QString& name) {
     return label;
 }
 
-QPlainTextEdit* read_only_pane(const QString& name) {
-    auto* pane = new QPlainTextEdit;
+// The log is plain text; the report pane renders the report's Markdown
+// (QTextEdit), with a server's or a message's markup kept as text.
+template <typename Pane>
+Pane* read_only_pane(const QString& name) {
+    auto* pane = new Pane;
     pane->setObjectName(name);
     pane->setReadOnly(true);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -172,20 +180,6 @@ void append_text(QPlainTextEdit& pane, const QString& text) {
         pane.setTextCursor(view);
     }
     scroll_to_end(pane);
-}
-
-// A row's tooltip: the Finding's evidence, one item per line. The texts come
-// partly from the scanned site, so they show as plain text, never as markup.
-QString evidence_tooltip(const Finding& finding) {
-    QStringList lines;
-    for (const std::string& item : finding.evidence) {
-        lines.append(to_qstring(text::one_line(item)).toHtmlEscaped());
-    }
-    if (lines.isEmpty()) {
-        return {};
-    }
-    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
 }
 
 QString elapsed_text(qint64 milliseconds) {
@@ -501,7 +495,7 @@ QWidget* TavrionScannerApp::build_results_area() {
     split->setHandleWidth(6);
 
     auto* log_column = new QVBoxLayout;
-    log_text_ = read_only_pane(QStringLiteral("log_text"));
+    log_text_ = read_only_pane<QPlainTextEdit>(QStringLiteral("log_text"));
     log_column->addWidget(log_text_);
     split->addWidget(group_frame(kLogCaption, 10, log_column));
 
@@ -588,7 +582,7 @@ QWidget* TavrionScannerApp::build_mail_frame() {
 
 QWidget* TavrionScannerApp::build_report_frame() {
     auto* column = new QVBoxLayout;
-    ai_text_ = read_only_pane(QStringLiteral("ai_text"));
+    ai_text_ = read_only_pane<QTextEdit>(QStringLiteral("ai_text"));
     column->addWidget(ai_text_);
     return group_frame(kReportCaption, 10, column);
 }
@@ -713,6 +707,7 @@ void TavrionScannerApp::refresh_clock_and_feeds() {
 void TavrionScannerApp::show_running() {
     log_text_->clear();
     ai_text_->clear();
+    shown_report_.clear();
     details_tree_->clear();
     score_lbl_->setText(kComputingScore);
     set_text_colour(*score_lbl_, colour::kText);
@@ -750,9 +745,7 @@ void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
     show_score(score, allowance_);
     log(std::string(scan_verdict(score, allowance_).log_line));
     show_findings(findings);
-    append_text(*ai_text_, to_qstring(report));
-    // The report is read from its heading.
-    ai_text_->verticalScrollBar()->setValue(0);
+    show_report(report);
     set_status(kFinishedStatus.toStdString());
     // The blacklist's block wins: nothing to correct there.
     if (!is_blacklist_ending(findings)) {
@@ -770,7 +763,7 @@ void TavrionScannerApp::report_unreachable(const std::string& report) {
     verdict_lbl_->setText(to_qstring(kUnreachableVerdict.label));
     set_text_colour(*verdict_lbl_, kUnreachableVerdict.colour);
     progress_bar_->setValue(0);
-    ai_text_->setPlainText(to_qstring(report));
+    show_report(report);
     end_scan();
     outcome_.ending = Ending::unreachable;
     outcome_.report = report;
@@ -882,12 +875,12 @@ void TavrionScannerApp::show_link(std::size_t index) {
         case LinkState::finished:
             show_score(link.score, std::nullopt);
             show_findings(link.findings);
-            append_text(*ai_text_, to_qstring(link.report));
+            show_report(link.report);
             break;
         case LinkState::unreachable:
             verdict_lbl_->setText(to_qstring(kUnreachableVerdict.label));
             set_text_colour(*verdict_lbl_, kUnreachableVerdict.colour);
-            ai_text_->setPlainText(to_qstring(link.report));
+            show_report(link.report);
             break;
         case LinkState::queued:
         case LinkState::running:
@@ -934,7 +927,7 @@ void TavrionScannerApp::link_finished(std::size_t index, Points score, const Fin
     if (shown(index)) {
         show_score(score, std::nullopt);
         show_findings(findings);
-        append_text(*ai_text_, to_qstring(report));
+        show_report(report);
     }
     start_next_link();
 }
@@ -1004,8 +997,16 @@ void TavrionScannerApp::export_scan() {
     status_line_->setText(kExportedStatus.arg(path));
 }
 
+void TavrionScannerApp::show_report(const std::string& report) {
+    shown_report_ = to_qstring(report);
+    ai_text_->document()->setMarkdown(to_qstring(report_markdown(report)), kReportMarkdown);
+    // The report is read from its heading.
+    ai_text_->verticalScrollBar()->setValue(0);
+}
+
+// The report as written, Markdown and all, for a ticket or an e-mail.
 void TavrionScannerApp::copy_report() {
-    QApplication::clipboard()->setText(ai_text_->toPlainText());
+    QApplication::clipboard()->setText(shown_report_);
 }
 
 void TavrionScannerApp::reload_config() {

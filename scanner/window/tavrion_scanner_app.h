@@ -32,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPlainTextEdit;
+class QTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -99,6 +100,7 @@ class TavrionScannerApp {
     // The button "Esporta…": saves the last finished scan.
     void export_scan();
     // The button "Copia Rapporto": the whole verdict report to the clipboard.
+    void show_report(const std::string& report);
     void copy_report();
     // "Apri e-mail…", and an .eml file dropped onto the window: the message
     // is shown and its links are scanned one after another. Ignored while a
@@ -201,7 +203,8 @@ class TavrionScannerApp {
     QLabel* verdict_lbl_ = nullptr;
     QTreeWidget* details_tree_ = nullptr;
     QPushButton* trust_btn_ = nullptr;
-    QPlainTextEdit* ai_text_ = nullptr;
+    QTextEdit* ai_text_ = nullptr;
+    QString shown_report_;  // the report in the pane, as written
     QPushButton* open_mail_btn_ = nullptr;
     QGroupBox* mail_frame_ = nullptr;
     QLabel* mail_header_ = nullptr;

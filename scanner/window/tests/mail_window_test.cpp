@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -163,11 +164,11 @@ TEST_F(MailWindowTest, LinksAreScannedOneAfterAnotherAndEachCanBeShownAgain) {
     QTreeWidget& findings = child<QTreeWidget>("details_tree");
     ASSERT_EQ(findings.topLevelItemCount(), 1);
     EXPECT_EQ(findings.topLevelItem(0)->text(0), QStringLiteral("Link Ingannevole"));
-    EXPECT_EQ(child<QPlainTextEdit>("ai_text").toPlainText(), QStringLiteral("rapporto due"));
+    EXPECT_EQ(child<QTextEdit>("ai_text").toPlainText(), QStringLiteral("rapporto due"));
 
     links().setCurrentItem(links().topLevelItem(2));
     EXPECT_EQ(child<QLabel>("verdict_lbl").text(), QStringLiteral("VERDETTO: IRRAGGIUNGIBILE"));
-    EXPECT_EQ(child<QPlainTextEdit>("ai_text").toPlainText(), QStringLiteral("irraggiungibile"));
+    EXPECT_EQ(child<QTextEdit>("ai_text").toPlainText(), QStringLiteral("irraggiungibile"));
 }
 
 TEST_F(MailWindowTest, APickedLinkStaysShownWhileTheNextRuns) {

@@ -1,8 +1,10 @@
 #include "scanner/window/tavrion_scanner_app.h"
 
+#include <algorithm>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <regex>
 #include <string>
@@ -25,8 +27,14 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
 #include <QTreeWidget>
 
+#include "scanner/finding_names.h"
+#include "scanner/local_ai_expert_system.h"
 #include "scanner/scan_outcome.h"
 #include "scanner/window/tests/window_test_support.h"
 #include "storage/data_folder.h"
@@ -82,7 +90,7 @@ class ScannerWindowTest : public ::testing::Test {
     QLabel& status_line() { return child<QLabel>("status_line"); }
     QProgressBar& progress() { return child<QProgressBar>("progress_bar"); }
     QPlainTextEdit& log_pane() { return child<QPlainTextEdit>("log_text"); }
-    QPlainTextEdit& report_pane() { return child<QPlainTextEdit>("ai_text"); }
+    QTextEdit& report_pane() { return child<QTextEdit>("ai_text"); }
     QTreeWidget& findings_table() { return child<QTreeWidget>("details_tree"); }
 
     std::vector<std::pair<QString, QString>> table_rows() {
@@ -210,7 +218,7 @@ TEST_F(ScannerWindowTest, TextWidgetsCarryTheirEditMenus) {
         items_of(url_entry()),
         ElementsAre(QStringLiteral("Taglia"), QStringLiteral("Copia"), QStringLiteral("Incolla"),
                     QStringLiteral("---"), QStringLiteral("Seleziona Tutto")));
-    for (QPlainTextEdit* pane : {&log_pane(), &report_pane()}) {
+    for (QWidget* pane : std::initializer_list<QWidget*>{&log_pane(), &report_pane()}) {
         SCOPED_TRACE(pane->objectName().toStdString());
         EXPECT_THAT(items_of(*pane), ElementsAre(QStringLiteral("Copia"), QStringLiteral("---"),
                                                  QStringLiteral("Seleziona Tutto")));
@@ -641,6 +649,71 @@ TEST_F(ScannerWindowTest, CopyReportPutsTheWholeReportOnTheClipboard) {
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("riga 1\nriga 2"));
 }
 
+// The report is written line by line in Markdown: the pane shows its title
+// as a heading, its bold runs in bold and its factors as a list, every line
+// on its own, and the closing rule apart from the last factor. An address
+// quoted in a report shows as written, never as a link or markup.
+TEST_F(ScannerWindowTest, TheReportIsRenderedAsMarkdownLineByLine) {
+    const std::string report = LocalAIExpertSystem(20,
+                                                   {{std::string(kFindingInsecureProtocol), "-40"},
+                                                    {std::string(kFindingLookalike), "-40"}},
+                                                   "shop.example", true, false)
+                                   .generate_report();
+    start(QStringLiteral("shop.example"));
+    scan.finish_scan(20, {}, report);
+
+    std::vector<QTextBlock> blocks;
+    for (QTextBlock block = report_pane().document()->begin(); block.isValid();
+         block = block.next()) {
+        blocks.push_back(block);
+    }
+    ASSERT_GE(blocks.size(), 6U);
+    EXPECT_EQ(blocks.front().blockFormat().headingLevel(), 1);
+    EXPECT_EQ(blocks.front().text(),
+              QStringLiteral("\U0001F916 [Tavrion AI - Verdetto Critico su shop.example]"));
+    EXPECT_EQ(blocks.back().text(), QStringLiteral("Conclusione SOC Direzionale: ISOLARE"));
+    std::vector<QString> factors;
+    bool rule = false;
+    bool bold_alarm = false;
+    for (const QTextBlock& block : blocks) {
+        SCOPED_TRACE(block.text().toStdString());
+        EXPECT_FALSE(block.text().contains(QStringLiteral("**")));
+        EXPECT_FALSE(block.text().contains(QStringLiteral("===")));
+        if (block.textList() != nullptr) {
+            factors.push_back(block.text());
+        }
+        rule =
+            rule || block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            bold_alarm = bold_alarm ||
+                         (fragment.fragment().text().contains(QStringLiteral("ALLARME GENERALE")) &&
+                          fragment.fragment().charFormat().fontWeight() == QFont::Bold);
+        }
+    }
+    EXPECT_TRUE(rule);
+    EXPECT_TRUE(bold_alarm);
+    ASSERT_EQ(factors.size(), 2U);
+    EXPECT_TRUE(factors[0].contains(QStringLiteral("Assenza TLS")));
+    EXPECT_TRUE(factors[1].startsWith(QStringLiteral("\u26D4 Dominio Sosia: Il nome del dominio")));
+    // The general alarm's advice is a line of its own, not part of the alarm.
+    EXPECT_TRUE(std::ranges::any_of(blocks, [](const QTextBlock& block) {
+        return block.text().startsWith(QStringLiteral("Consiglio dell'IA: Troncare"));
+    }));
+    // Copied, the report is the text as written.
+    QTest::mouseClick(&child<QPushButton>("copy_report_btn"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(report));
+
+    start(QStringLiteral("http://x.example/[a](http://y.example/)<b>z</b>`c`"));
+    scan.report_unreachable("Il target 'http://x.example/[a](http://y.example/)<b>z</b>`c`' ...");
+    EXPECT_EQ(report_pane().toPlainText(),
+              QStringLiteral("Il target 'http://x.example/[a](http://y.example/)<b>z</b>`c`' ..."));
+    const QTextBlock only = report_pane().document()->begin();
+    for (auto fragment = only.begin(); !fragment.atEnd(); ++fragment) {
+        EXPECT_FALSE(fragment.fragment().charFormat().isAnchor());
+        EXPECT_EQ(fragment.fragment().charFormat().fontWeight(), QFont::Normal);
+    }
+}
+
 TEST_F(ScannerWindowTest, UnreachableTargetEndsTheScanWithoutAScore) {
     start(QStringLiteral("nowhere.invalid"));
     scan.set_progress(5);
@@ -653,8 +726,9 @@ TEST_F(ScannerWindowTest, UnreachableTargetEndsTheScanWithoutAScore) {
     EXPECT_EQ(verdict_label().text(), QStringLiteral("VERDETTO: IRRAGGIUNGIBILE"));
     EXPECT_EQ(text_colour(verdict_label()), QStringLiteral("#F38BA8"));
     EXPECT_EQ(findings_table().topLevelItemCount(), 0);
+    // Rendered as Markdown: the blank line parts two paragraphs.
     EXPECT_EQ(report_pane().toPlainText(),
-              QStringLiteral("⚠️ SITO IRRAGGIUNGIBILE\n\nIl target 'nowhere.invalid' ..."));
+              QStringLiteral("⚠️ SITO IRRAGGIUNGIBILE\nIl target 'nowhere.invalid' ..."));
 
     start(QStringLiteral("again.example"));
     EXPECT_THAT(scanned_urls, ElementsAre("nowhere.invalid", "again.example"));
