@@ -159,7 +159,6 @@ void BlacklistManagerWindow::build_entry_area(QVBoxLayout& layout) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     frame_layout->addWidget(label);
 
-    // Enter in the field is deliberately left unbound: only the buttons act.
     entry_ = new QLineEdit(frame);
     entry_->setObjectName(QString::fromLatin1(kEntryName));
     entry_->setFont(helvetica(11));

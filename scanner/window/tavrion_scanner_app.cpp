@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -459,10 +460,21 @@ QWidget* TavrionScannerApp::build_target_frame() {
     row->addWidget(url_entry_, 1);
     row->addSpacing(10);
 
+    // "Annulla" takes the scan button's place while a scan runs.
     scan_btn_ = new QPushButton(kScanCaption);
     scan_btn_->setObjectName(QStringLiteral("scan_btn"));
     QObject::connect(scan_btn_, &QPushButton::clicked, window_.get(), [this] { start_scan(); });
-    row->addWidget(scan_btn_);
+    cancel_btn_ = new QPushButton(kCancelCaption);
+    cancel_btn_->setObjectName(QStringLiteral("cancel_btn"));
+    cancel_btn_->setEnabled(false);
+    QObject::connect(cancel_btn_, &QPushButton::clicked, window_.get(), [this] { cancel_scan(); });
+    scan_or_cancel_ = new QStackedWidget;
+    scan_or_cancel_->addWidget(scan_btn_);
+    scan_or_cancel_->addWidget(cancel_btn_);
+    row->addWidget(scan_or_cancel_);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window_.get(), [this] { cancel_scan(); });
     row->addSpacing(10);
 
     open_mail_btn_ = new QPushButton(kOpenMailCaption);
@@ -476,14 +488,6 @@ QWidget* TavrionScannerApp::build_target_frame() {
     trust_btn_ = new QPushButton(kTrustCaption);
     trust_btn_->setObjectName(QStringLiteral("trust_btn"));
     row->addWidget(trust_btn_);
-    cancel_btn_ = new QPushButton(kCancelCaption);
-    cancel_btn_->setObjectName(QStringLiteral("cancel_btn"));
-    cancel_btn_->setEnabled(false);
-    QObject::connect(cancel_btn_, &QPushButton::clicked, window_.get(), [this] { cancel_scan(); });
-    row->addWidget(cancel_btn_);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
-    escape->setContext(Qt::WindowShortcut);
-    QObject::connect(escape, &QShortcut::activated, window_.get(), [this] { cancel_scan(); });
 
     return group_frame(kTargetCaption, 20, row);
 }
@@ -684,7 +688,11 @@ void TavrionScannerApp::lock_for_scan(bool locked) {
     url_entry_->setReadOnly(locked);
     reload_btn_->setEnabled(!locked);
     cancel_btn_->setEnabled(locked);
-    if (!locked && cancel_btn_->hasFocus()) {
+    const bool had_focus = scan_or_cancel_->currentWidget()->hasFocus();
+    scan_or_cancel_->setCurrentWidget(locked ? cancel_btn_ : scan_btn_);
+    if (had_focus) {
+        scan_or_cancel_->currentWidget()->setFocus();
+    } else if (!locked && cancel_btn_->hasFocus()) {
         url_entry_->setFocus();
     }
 }

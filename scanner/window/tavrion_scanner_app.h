@@ -32,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPlainTextEdit;
+class QStackedWidget;
 class QTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -191,6 +192,7 @@ class TavrionScannerApp {
     QLineEdit* url_entry_ = nullptr;
     QPushButton* scan_btn_ = nullptr;
     QPushButton* cancel_btn_ = nullptr;
+    QStackedWidget* scan_or_cancel_ = nullptr;  // the scan button, or "Annulla" during a scan
     QPushButton* reload_btn_ = nullptr;
     QPushButton* export_btn_ = nullptr;
     QLabel* elapsed_lbl_ = nullptr;

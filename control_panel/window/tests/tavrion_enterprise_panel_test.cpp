@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "control_panel/window/panel_style.h"
 #include "storage/credential_store.h"
 #include "storage/testing/temporary_folder.h"
+#include "window_support/testing/tab_order.h"
 
 namespace tavrion::control_panel {
 namespace {
@@ -535,6 +537,22 @@ TEST_F(PanelTest, EntriesAnotherProgramAddsMeanwhileSurviveAddRemoveAndApply) {
                                R"(["a.com", "first.com", "b.com", "second.com", "third.com"])"));
     EXPECT_EQ(listed(),
               (std::vector<std::string>{"a.com", "first.com", "b.com", "second.com", "third.com"}));
+}
+
+// Tab walks the panel as it is laid out: the sidebar from top to bottom
+// ("Applica Tutto" at its foot), then the open page's fields in reading
+// order.
+TEST_F(PanelTest, TabFollowsTheLayout) {
+    open();
+    click("nav_network");
+    root_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root_));
+    EXPECT_THAT(window_support::testing::tab_order(*find<QWidget>("nav_dashboard"), 11),
+                ::testing::ElementsAre("nav_dashboard", "nav_api_gateway", "nav_ai_scoring",
+                                       "nav_network", "nav_blacklist", "apply_button",
+                                       "CONTENT_PROXY_BASE", "EXTERNAL_TORRENT_BLOCKLIST_URL",
+                                       "CACHE_DURATION", "REQUEST_TIMEOUT",
+                                       "EXTERNAL_TORRENT_BLOCKLIST_TTL", "nav_dashboard"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "storage/testing/lock_held_elsewhere.h"
 #include "storage/testing/temporary_folder.h"
+#include "window_support/testing/tab_order.h"
 
 namespace tavrion::window_support {
 
@@ -192,6 +193,16 @@ TEST_F(ManagerWindowTest, NothingHappensForHttpAloneAndEnterAdds) {
               (std::vector{information("Aggiunto",
                                        QStringLiteral("Dominio a.com aggiunto alla blacklist."))}));
     EXPECT_EQ(document(), Json::parse(R"(["a.com"])"));
+}
+
+// Tab walks the page from the tabs down: the list, the field, the buttons.
+TEST_F(ManagerWindowTest, TabFollowsTheLayout) {
+    open_window();
+    QApplication::setActiveWindow(&widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget()));
+    EXPECT_EQ(window_support::testing::tab_order(entry(), 5),
+              (std::vector<std::string>{"site_entry", "add_button", "remove_button",
+                                        "qt_tabwidget_tabbar", "site_list", "site_entry"}));
 }
 
 // Every entry is a regular expression to the scanner: one that does not

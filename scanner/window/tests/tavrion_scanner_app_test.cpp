@@ -40,6 +40,7 @@
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
 #include "text/html_document.h"
+#include "window_support/testing/tab_order.h"
 
 namespace tavrion::scanner::window {
 namespace {
@@ -167,6 +168,20 @@ TEST_F(ScannerWindowTest, LaysOutCaptionsAndTheFindingsTable) {
     auto& split = child<QSplitter>("results_split");
     EXPECT_EQ(split.orientation(), Qt::Horizontal);
     EXPECT_EQ(split.count(), 2);
+}
+
+// Tab walks the window as it is laid out: the header from left to right,
+// the address row, then the panes from the log to the report, and round.
+TEST_F(ScannerWindowTest, TabFollowsTheLayout) {
+    app->window().show();
+    QApplication::setActiveWindow(&app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    start(QStringLiteral("example.com"));
+    scan.finish_scan(100, {}, "Rapporto");
+    EXPECT_THAT(window_support::testing::tab_order(url_entry(), 10),
+                ElementsAre("url_entry", "scan_btn", "open_mail_btn", "trust_btn", "log_text",
+                            "details_tree", "ai_text", "copy_report_btn", "export_btn",
+                            "reload_btn", "url_entry"));
 }
 
 TEST_F(ScannerWindowTest, OpeningSizeShowsSixFindingRowsAndEightReportLinesAndSplitsWidth3To1) {
@@ -430,10 +445,14 @@ TEST_F(ScannerWindowTest, TheEntryIsLockedWhileAScanRunsAndTheVerdictNamesItsAdd
     auto& reload = child<QPushButton>("reload_btn");
     auto& cancel = child<QPushButton>("cancel_btn");
     EXPECT_FALSE(cancel.isEnabled());
+    EXPECT_FALSE(cancel.isVisibleTo(&app->window()));
     start(QStringLiteral(" slow.example "));
     EXPECT_TRUE(url_entry().isReadOnly());
     EXPECT_FALSE(reload.isEnabled());
     EXPECT_TRUE(cancel.isEnabled());
+    // "Annulla" stands where the scan button was.
+    EXPECT_TRUE(cancel.isVisibleTo(&app->window()));
+    EXPECT_FALSE(scan_button().isVisibleTo(&app->window()));
     QTest::keyClicks(&url_entry(), QStringLiteral("other"));
     EXPECT_EQ(url_entry().text(), QStringLiteral(" slow.example "));
 
@@ -443,6 +462,7 @@ TEST_F(ScannerWindowTest, TheEntryIsLockedWhileAScanRunsAndTheVerdictNamesItsAdd
     EXPECT_FALSE(url_entry().isReadOnly());
     EXPECT_TRUE(reload.isEnabled());
     EXPECT_FALSE(cancel.isEnabled());
+    EXPECT_TRUE(scan_button().isVisibleTo(&app->window()));
     // The status tells that the report is written.
     EXPECT_EQ(status_line().text(), QStringLiteral("Analisi completata. Rapporto pronto."));
 
