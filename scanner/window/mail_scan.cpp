@@ -33,6 +33,10 @@ void MailScan::add_log(std::size_t index, const std::string& pane_text) {
     links_.at(index).log += pane_text;
 }
 
+void MailScan::allow(std::size_t index, const SiteAllowance& allowance) {
+    links_.at(index).allowance = allowance;
+}
+
 void MailScan::finish(std::size_t index, Points score, const Findings& findings,
                       const std::string& report) {
     LinkScan& link = links_.at(index);
@@ -65,8 +69,8 @@ std::string link_state_text(const LinkScan& link) {
         case LinkState::running:
             return std::string(kRunning);
         case LinkState::finished:
-            return std::string(verdict_for(link.score).name) + " " + format_points(link.score) +
-                   "/100";
+            return std::string(scan_verdict(link.score, link.allowance).name) + " " +
+                   format_points(link.score) + "/100";
         case LinkState::unreachable:
             return std::string(kUnreachableVerdict.name);
         case LinkState::failed:
@@ -83,7 +87,7 @@ std::string_view link_state_colour(const LinkScan& link) {
         case LinkState::running:
             return colour::kRunning;
         case LinkState::finished:
-            return verdict_for(link.score).colour;
+            return scan_verdict(link.score, link.allowance).colour;
         case LinkState::unreachable:
             break;
     }

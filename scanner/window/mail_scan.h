@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner/allowlist/site_allowance.h"
 #include "scanner/finding.h"
 #include "scanner/mail/mail_message.h"
 
@@ -22,6 +23,7 @@ struct LinkScan {
     Points score = 0;
     Findings findings;
     std::string report;
+    std::optional<SiteAllowance> allowance;  // a whole-site allowlist entry covers the link
 };
 
 class MailScan {
@@ -38,6 +40,7 @@ class MailScan {
     std::optional<std::size_t> running() const { return running_; }
 
     void add_log(std::size_t index, const std::string& pane_text);
+    void allow(std::size_t index, const SiteAllowance& allowance);
     void finish(std::size_t index, Points score, const Findings& findings,
                 const std::string& report);
     void end_unreachable(std::size_t index, const std::string& report);
@@ -52,7 +55,7 @@ class MailScan {
 };
 
 // The state column of a link: "in coda", "in analisi", or the verdict and the
-// score ("AFFIDABILE 90/100").
+// score ("AFFIDABILE 90/100", "CONSENTITO (allowlist) 60/100").
 std::string link_state_text(const LinkScan& link);
 
 // Its colour: the verdict's once scored, the running colour while it runs,

@@ -881,7 +881,7 @@ void TavrionScannerApp::show_link(std::size_t index) {
     scroll_to_end(*log_text_);
     switch (link.state) {
         case LinkState::finished:
-            show_score(link.score, std::nullopt);
+            show_score(link.score, link.allowance);
             show_findings(link.findings);
             show_report(link.report);
             break;
@@ -929,11 +929,12 @@ void TavrionScannerApp::link_log(std::size_t index, const std::string& message) 
 
 void TavrionScannerApp::link_finished(std::size_t index, Points score, const Findings& findings,
                                       const std::string& report) {
-    link_log(index, std::string(verdict_for(score).log_line));
+    const std::optional<SiteAllowance> allowance = mail_->link(index).allowance;
+    link_log(index, std::string(scan_verdict(score, allowance).log_line));
     mail_->finish(index, score, findings, report);
     update_link_row(index);
     if (shown(index)) {
-        show_score(score, std::nullopt);
+        show_score(score, allowance);
         show_findings(findings);
         show_report(report);
     }
@@ -970,6 +971,8 @@ ScanSink TavrionScannerApp::link_sink(std::size_t index) {
                 [this, index](const std::string& report) { link_unreachable(index, report); },
             .end_without_result = [this, index] { link_failed(index); },
             .connected_to = {},
+            .site_allowlisted =
+                [this, index](const SiteAllowance& allowance) { mail_->allow(index, allowance); },
             .end_cancelled = [this, index] { link_failed(index); },
         });
 }
@@ -1063,7 +1066,11 @@ ScanSink TavrionScannerApp::worker_sink() {
             .end_without_result =
                 [this, generation] { for_scan(generation, [this] { end_without_result(); })(); },
             .connected_to = {},
-            .site_allowlisted = [this](const SiteAllowance& allowance) { allowance_ = allowance; },
+            // A stopped scan's late word must not cover the next scan's site.
+            .site_allowlisted =
+                [this, generation](const SiteAllowance& allowance) {
+                    for_scan(generation, [this, allowance] { allowance_ = allowance; })();
+                },
             .end_cancelled = [this,
                               generation] { for_scan(generation, [this] { end_cancelled(); })(); },
             .redirect_chain =

@@ -184,6 +184,28 @@ TEST_F(MailWindowTest, APickedLinkStaysShownWhileTheNextRuns) {
     EXPECT_EQ(child<QLabel>("score_lbl").text(), QStringLiteral("Risk Score: 90/100"));
 }
 
+// A link to a site the allowlist covers shows the allowlist's verdict in
+// its row, its log and its panes, as a typed scan of that site does.
+TEST_F(MailWindowTest, AnAllowlistedLinkSaysConsentito) {
+    open_by_dialog(corpus_message("tracking_redirect.eml"));
+    ASSERT_EQ(sinks.size(), 1u);
+    sinks[0].site_allowlisted(SiteAllowance{
+        AllowlistEntry{.match = "mailing-notifiche.example.com", .kind = AllowlistKind::domain},
+        false});
+    sinks[0].finish_scan(60, {}, "r1");
+    ASSERT_EQ(sinks.size(), 2u);
+    sinks[1].finish_scan(60, {}, "r2");
+
+    EXPECT_THAT(states(),
+                ElementsAre("CONSENTITO (allowlist) 60/100", "SOSPETTO 60/100", "in analisi"));
+    links().setCurrentItem(links().topLevelItem(0));
+    EXPECT_EQ(child<QLabel>("verdict_lbl").text(), QStringLiteral("Stato: CONSENTITO (allowlist)"));
+    EXPECT_THAT(child<QPlainTextEdit>("log_text").toPlainText().toStdString(),
+                HasSubstr("[RESULT] Sito nell'allowlist"));
+    links().setCurrentItem(links().topLevelItem(1));
+    EXPECT_EQ(child<QLabel>("verdict_lbl").text(), QStringLiteral("Stato: SOSPETTO"));
+}
+
 TEST_F(MailWindowTest, ADroppedMessageOpensAndAnythingElseIsRefused) {
     EXPECT_FALSE(drop(corpus_message("tracking_redirect.links")));
     EXPECT_TRUE(targets.empty());

@@ -513,6 +513,17 @@ TEST_F(ScannerWindowTest, CancelEndsTheScanAtOnceWithoutAScore) {
                     ::testing::Not(::testing::HasSubstr("tardiva")));
         EXPECT_TRUE(report_pane().toPlainText().isEmpty());
     }
+
+    // Nor does its word that the allowlist covers its site reach the next
+    // scan, of another site.
+    start(QStringLiteral("first.example"));
+    const ScanSink first = scan;
+    QTest::mouseClick(&child<QPushButton>("cancel_btn"), Qt::LeftButton);
+    start(QStringLiteral("next.example"));
+    first.site_allowlisted(SiteAllowance{
+        AllowlistEntry{.match = "first.example", .kind = AllowlistKind::domain}, false});
+    scan.finish_scan(60, {}, "Rapporto");
+    EXPECT_EQ(verdict_label().text(), QStringLiteral("Stato: SOSPETTO"));
 }
 
 TEST_F(ScannerWindowTest, TheFindingsMenuCopiesARowAllRowsOrTheEvidence) {
