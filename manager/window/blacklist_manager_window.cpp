@@ -35,6 +35,7 @@ constexpr int kEntryGap = 2;
 
 constexpr auto kBackground = "#f8fafc";
 constexpr auto kSelection = "#ef4444";
+constexpr auto kFocusFrame = "#3b82f6";
 constexpr auto kFontFamily = "Helvetica";
 
 // Object names of the widgets the window acts on, by which tests find them
@@ -145,6 +146,9 @@ void BlacklistManagerWindow::build_list_area(QVBoxLayout& layout) {
         palette.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     list_->setPalette(palette);
+    // The list keeps the platform's look; only the keyboard's presence shows.
+    list_->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px solid %1; }")
+                             .arg(QString::fromLatin1(kFocusFrame)));
     frame_layout->addWidget(list_);
     layout.addWidget(frame, 1);
 }

@@ -98,6 +98,9 @@ QTextEdit#ai_text {
     border: none;
     selection-background-color: #45475A;
 }
+QPlainTextEdit#log_text:focus, QTextEdit#ai_text:focus {
+    border: 1px solid #89B4FA;
+}
 QTreeWidget#details_tree {
     background-color: #1E1E2E;
     alternate-background-color: #1E1E2E;

@@ -23,7 +23,7 @@
 #include "control_panel/window/panel_style.h"
 #include "storage/credential_store.h"
 #include "storage/testing/temporary_folder.h"
-#include "window_support/testing/tab_order.h"
+#include "window_support/testing/keyboard.h"
 
 namespace tavrion::control_panel {
 namespace {
@@ -553,6 +553,9 @@ TEST_F(PanelTest, TabFollowsTheLayout) {
                                        "CONTENT_PROXY_BASE", "EXTERNAL_TORRENT_BLOCKLIST_URL",
                                        "CACHE_DURATION", "REQUEST_TIMEOUT",
                                        "EXTERNAL_TORRENT_BLOCKLIST_TTL", "nav_dashboard"));
+    // Every widget on the way shows that it has the keyboard.
+    EXPECT_THAT(window_support::testing::hidden_focus(*find<QWidget>("nav_dashboard"), 11),
+                ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@
 
 #include "storage/testing/lock_held_elsewhere.h"
 #include "storage/testing/temporary_folder.h"
-#include "window_support/testing/tab_order.h"
+#include "window_support/testing/keyboard.h"
 
 namespace tavrion::window_support {
 
@@ -203,6 +204,8 @@ TEST_F(ManagerWindowTest, TabFollowsTheLayout) {
     EXPECT_EQ(window_support::testing::tab_order(entry(), 5),
               (std::vector<std::string>{"site_entry", "add_button", "remove_button",
                                         "qt_tabwidget_tabbar", "site_list", "site_entry"}));
+    // Every widget on the way shows that it has the keyboard.
+    EXPECT_THAT(window_support::testing::hidden_focus(entry(), 5), ::testing::IsEmpty());
 }
 
 // Every entry is a regular expression to the scanner: one that does not

@@ -40,7 +40,7 @@
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
 #include "text/html_document.h"
-#include "window_support/testing/tab_order.h"
+#include "window_support/testing/keyboard.h"
 
 namespace tavrion::scanner::window {
 namespace {
@@ -182,6 +182,8 @@ TEST_F(ScannerWindowTest, TabFollowsTheLayout) {
                 ElementsAre("url_entry", "scan_btn", "open_mail_btn", "trust_btn", "log_text",
                             "details_tree", "ai_text", "copy_report_btn", "export_btn",
                             "reload_btn", "url_entry"));
+    // Every widget on the way shows that it has the keyboard.
+    EXPECT_THAT(window_support::testing::hidden_focus(url_entry(), 10), ::testing::IsEmpty());
 }
 
 TEST_F(ScannerWindowTest, OpeningSizeShowsSixFindingRowsAndEightReportLinesAndSplitsWidth3To1) {
