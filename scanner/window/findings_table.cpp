@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QMenu>
+#include <QObject>
+#include <QResizeEvent>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -40,6 +43,35 @@ QString row_tooltip(const QString& name, const QStringList& evidence) {
     return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
            QStringLiteral("</p>");
 }
+
+// The longest name shows whole when the pane has room beside the impact
+// column; where it has not, names are elided and whole in the tooltip.
+void fit_name_column(QTreeWidget& table) {
+    const int room = table.viewport()->width() - table.columnWidth(kImpactColumn);
+    table.resizeColumnToContents(kNameColumn);
+    const int wanted = table.columnWidth(kNameColumn);
+    table.setColumnWidth(kNameColumn, std::max(kFindingNameColumnWidth, std::min(wanted, room)));
+}
+
+// Fits the name column again whenever the table's visible width changes:
+// the pane is laid out anew after a scan (the summary's labels change) and
+// whenever the user drags the divider or resizes the window.
+class NameColumnFitter : public QObject {
+  public:
+    explicit NameColumnFitter(QTreeWidget& table) : QObject(&table), table_(table) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize &&
+            static_cast<QResizeEvent*>(event)->oldSize().width() !=
+                static_cast<QResizeEvent*>(event)->size().width()) {
+            fit_name_column(table_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QTreeWidget& table_;
+};
 
 QTreeWidgetItem* add_row(QTreeWidget& table, const QString& name, const QString& impact,
                          const QStringList& evidence) {
@@ -87,12 +119,11 @@ void fill_findings_table(QTreeWidget& table, const Findings& findings) {
     if (findings.empty()) {
         add_row(table, kNoFindingName, kNoFindingImpact, {});
     }
-    // The longest name shows whole when the pane has room beside the impact
-    // column; where it has not, names are elided and whole in the tooltip.
-    const int room = table.viewport()->width() - table.columnWidth(kImpactColumn);
-    table.resizeColumnToContents(kNameColumn);
-    const int wanted = table.columnWidth(kNameColumn);
-    table.setColumnWidth(kNameColumn, std::max(kFindingNameColumnWidth, std::min(wanted, room)));
+    fit_name_column(table);
+}
+
+void keep_name_column_fitted(QTreeWidget& table) {
+    table.viewport()->installEventFilter(new NameColumnFitter(table));
 }
 
 QMenu* make_findings_menu(QTreeWidget& table) {

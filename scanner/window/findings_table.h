@@ -18,6 +18,9 @@ inline constexpr int kFindingNameColumnWidth = 180;
 // name and the evidence.
 void fill_findings_table(QTreeWidget& table, const Findings& findings);
 
+// Applies that width rule again whenever the table's width changes.
+void keep_name_column_fitted(QTreeWidget& table);
+
 // The object name of the table's copy menu.
 inline constexpr const char* kFindingsMenuName = "findings_menu";
 

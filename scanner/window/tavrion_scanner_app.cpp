@@ -536,6 +536,7 @@ QWidget* TavrionScannerApp::build_results_area() {
     details_tree_->header()->setStretchLastSection(false);
     details_tree_->header()->setSectionsMovable(false);
     details_tree_->setTextElideMode(Qt::ElideRight);
+    keep_name_column_fitted(*details_tree_);
     make_findings_menu(*details_tree_);
     add_with_margins(*summary, details_tree_, QMargins(0, 10, 0, 10), 1);
 

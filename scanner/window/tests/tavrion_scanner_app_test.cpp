@@ -557,7 +557,7 @@ TEST_F(ScannerWindowTest, TheFindingsMenuCopiesARowAllRowsOrTheEvidence) {
 }
 
 // A name shows whole where the pane has room, and the impact column stays in
-// view where it has not.
+// view where it has not, also when the pane narrows after the scan.
 TEST_F(ScannerWindowTest, TheNameColumnWidensOnlyAsFarAsThePaneAllows) {
     app->window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
@@ -576,6 +576,12 @@ TEST_F(ScannerWindowTest, TheNameColumnWidensOnlyAsFarAsThePaneAllows) {
     start(QStringLiteral("example.com"));
     scan.finish_scan(0, {{long_name.toStdString(), "-MAX"}}, "Rapporto");
     EXPECT_GE(table.columnWidth(0), table.fontMetrics().horizontalAdvance(long_name));
+
+    // Narrowed after the scan, the pane still shows the impact column.
+    split.setSizes({700, 300});
+    ASSERT_TRUE(process_events_until([&] { return table.viewport()->width() < 400; }));
+    EXPECT_GE(table.columnWidth(0), 180);
+    EXPECT_LE(table.columnWidth(0) + table.columnWidth(1), table.viewport()->width());
 }
 
 TEST_F(ScannerWindowTest, TheStatusAreaShowsTheFeedsAndTheElapsedTime) {
