@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdio>
 #include <utility>
+
+#include "storage/json_members.h"
+#include "text/utc_time.h"
 
 namespace tavrion::scanner {
 namespace {
 
 using storage::Json;
+using storage::member;
 
 struct KindNames {
     AllowlistKind kind;
@@ -36,49 +38,6 @@ const KindNames& names_of(AllowlistKind kind) {
     return *std::ranges::find(kKinds, kind, &KindNames::kind);
 }
 
-// Reads `digits` decimal digits at `at`, moving past them.
-std::optional<int> number_at(std::string_view text, std::size_t& at, std::size_t digits) {
-    if (at + digits > text.size()) {
-        return std::nullopt;
-    }
-    int value = 0;
-    const char* begin = text.data() + at;
-    const auto [end, error] = std::from_chars(begin, begin + digits, value);
-    if (error != std::errc{} || end != begin + digits) {
-        return std::nullopt;
-    }
-    at += digits;
-    return value;
-}
-
-bool separator_at(std::string_view text, std::size_t& at, char separator) {
-    if (at < text.size() && text[at] == separator) {
-        ++at;
-        return true;
-    }
-    return false;
-}
-
-// The offset after the time: "Z", "+HH:MM" or "-HH:MM".
-std::optional<std::chrono::minutes> offset_at(std::string_view text, std::size_t& at) {
-    if (separator_at(text, at, 'Z') || separator_at(text, at, 'z')) {
-        return std::chrono::minutes{0};
-    }
-    if (at >= text.size() || (text[at] != '+' && text[at] != '-')) {
-        return std::nullopt;
-    }
-    const int sign = text[at++] == '-' ? -1 : 1;
-    const auto hours = number_at(text, at, 2);
-    if (!hours || !separator_at(text, at, ':')) {
-        return std::nullopt;
-    }
-    const auto minutes = number_at(text, at, 2);
-    if (!minutes || *hours > 23 || *minutes > 59) {
-        return std::nullopt;
-    }
-    return std::chrono::minutes{sign * (*hours * 60 + *minutes)};
-}
-
 std::optional<std::vector<std::string>> finding_names_of(const Json& findings) {
     if (!findings.is_array()) {
         return std::nullopt;
@@ -93,11 +52,6 @@ std::optional<std::vector<std::string>> finding_names_of(const Json& findings) {
     return names;
 }
 
-const Json* member(const Json& object, const char* name) {
-    const auto found = object.find(name);
-    return found == object.end() ? nullptr : &*found;
-}
-
 // A date member: absent is fine, anything else must read.
 bool read_time(const Json& object, const char* name, std::optional<UtcTime>& time) {
     const Json* value = member(object, name);
@@ -107,7 +61,7 @@ bool read_time(const Json& object, const char* name, std::optional<UtcTime>& tim
     if (!value->is_string()) {
         return false;
     }
-    time = parse_utc_time(value->get_ref<const std::string&>());
+    time = text::parse_utc_timestamp(value->get_ref<const std::string&>());
     return time.has_value();
 }
 
@@ -131,66 +85,6 @@ std::optional<AllowlistKind> kind_named(std::string_view name) {
 
 bool AllowlistEntry::allows(std::string_view finding_name) const {
     return whole_site() || std::ranges::find(findings, finding_name) != findings.end();
-}
-
-std::optional<UtcTime> parse_utc_time(std::string_view text) {
-    std::size_t at = 0;
-    const auto year = number_at(text, at, 4);
-    if (!year || !separator_at(text, at, '-')) {
-        return std::nullopt;
-    }
-    const auto month = number_at(text, at, 2);
-    if (!month || !separator_at(text, at, '-')) {
-        return std::nullopt;
-    }
-    const auto day = number_at(text, at, 2);
-    if (!day || !(separator_at(text, at, 'T') || separator_at(text, at, 't'))) {
-        return std::nullopt;
-    }
-    const auto hour = number_at(text, at, 2);
-    if (!hour || !separator_at(text, at, ':')) {
-        return std::nullopt;
-    }
-    const auto minute = number_at(text, at, 2);
-    if (!minute || !separator_at(text, at, ':')) {
-        return std::nullopt;
-    }
-    const auto second = number_at(text, at, 2);
-    if (!second) {
-        return std::nullopt;
-    }
-    if (separator_at(text, at, '.')) {
-        const std::size_t digits_from = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            ++at;
-        }
-        if (at == digits_from) {
-            return std::nullopt;
-        }
-    }
-    const auto offset = offset_at(text, at);
-    const std::chrono::year_month_day date{std::chrono::year{*year},
-                                           std::chrono::month{static_cast<unsigned>(*month)},
-                                           std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!offset || at != text.size() || !date.ok() || *hour > 23 || *minute > 59 || *second > 59) {
-        return std::nullopt;
-    }
-    const std::chrono::sys_days midnight{date};
-    return UtcTime{midnight} + std::chrono::hours{*hour} + std::chrono::minutes{*minute} +
-           std::chrono::seconds{*second} - *offset;
-}
-
-std::string utc_time_text(UtcTime time) {
-    const auto day = std::chrono::floor<std::chrono::days>(time);
-    const std::chrono::year_month_day date{day};
-    const std::chrono::hh_mm_ss clock{time - day};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ldZ",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<long>(clock.hours().count()),
-                  static_cast<long>(clock.minutes().count()),
-                  static_cast<long>(clock.seconds().count()));
-    return text;
 }
 
 AllowlistEntryRead read_allowlist_entry(const Json& value) {
@@ -235,13 +129,13 @@ Json allowlist_entry_json(const AllowlistEntry& entry) {
         value[kFindingsMember] = entry.findings;
     }
     if (entry.expires) {
-        value[kExpiresMember] = utc_time_text(*entry.expires);
+        value[kExpiresMember] = text::utc_timestamp(*entry.expires);
     }
     if (!entry.note.empty()) {
         value[kNoteMember] = entry.note;
     }
     if (entry.added) {
-        value[kAddedMember] = utc_time_text(*entry.added);
+        value[kAddedMember] = text::utc_timestamp(*entry.added);
     }
     return value;
 }

@@ -42,11 +42,6 @@ struct AllowlistEntry {
     friend bool operator==(const AllowlistEntry&, const AllowlistEntry&) = default;
 };
 
-// "2027-01-03T09:12:52Z" (ISO 8601, UTC). Reading also takes a fraction of
-// a second and an offset such as "+01:00"; nothing for any other text.
-std::optional<UtcTime> parse_utc_time(std::string_view text);
-std::string utc_time_text(UtcTime time);
-
 struct AllowlistEntryRead {
     std::optional<AllowlistEntry> entry;
     std::string problem;  // why the document's value is no entry, for the log

@@ -1,6 +1,7 @@
 #include "scanner/allowlist/allowlist_row.h"
 
 #include "scanner/allowlist/allowlist_match.h"
+#include "text/utc_time.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -26,7 +27,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 // The day alone: an entry is added for whole days.
 std::string date_of(UtcTime time) {
-    return utc_time_text(time).substr(0, 10);
+    return text::utc_timestamp(time).substr(0, 10);
 }
 
 }  // namespace

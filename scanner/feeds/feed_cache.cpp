@@ -5,11 +5,15 @@
 
 #include "storage/data_folder.h"
 #include "storage/json_document.h"
+#include "storage/json_members.h"
 #include "storage/platform.h"
 #include "text/json_text_writer.h"
 
 namespace tavrion::scanner {
 namespace {
+
+using storage::count_member;
+using storage::string_member;
 
 constexpr std::string_view kFormatLine = "tavrion-feed-copy 1\n";
 // The JSON line ahead of the entries is a few hundred bytes; this bounds it
@@ -57,20 +61,6 @@ std::size_t line_count(std::string_view text) {
         count += c == '\n' ? 1 : 0;
     }
     return count;
-}
-
-const std::string* string_member(const storage::Json& header, const char* name) {
-    const auto member = header.find(name);
-    return member != header.end() && member->is_string() ? &member->get_ref<const std::string&>()
-                                                         : nullptr;
-}
-
-std::optional<std::uint64_t> count_member(const storage::Json& header, const char* name) {
-    const auto member = header.find(name);
-    if (member == header.end() || !member->is_number_unsigned()) {
-        return std::nullopt;
-    }
-    return member->get<std::uint64_t>();
 }
 
 CacheRead unusable(std::string_view problem) {

@@ -14,6 +14,7 @@
 #include "scanner/allowlist/allowlist_match.h"
 #include "scanner/allowlist/allowlist_scan.h"
 #include "scanner/window/findings_table.h"
+#include "text/utc_time.h"
 #include "window_support/document_messages.h"
 #include "window_support/qt_text.h"
 
@@ -64,7 +65,7 @@ QString allowed_finding_tooltip(const Finding& finding) {
     QString text = QStringLiteral("Consentito dall'allowlist, senza penalità:\n") +
                    to_qstring(entry_summary(entry));
     if (entry.expires) {
-        text += QStringLiteral("\nScade: ") + to_qstring(utc_time_text(*entry.expires));
+        text += QStringLiteral("\nScade: ") + to_qstring(text::utc_timestamp(*entry.expires));
     }
     return text;
 }

@@ -10,30 +10,6 @@ using namespace std::chrono_literals;
 
 constexpr UtcTime kNoon{std::chrono::sys_days{std::chrono::year{2027} / 1 / 3} + 12h};
 
-TEST(AllowlistEntry, DatesReadInTheirIsoForms) {
-    struct Case {
-        const char* text;
-        std::optional<UtcTime> time;
-    };
-    const Case cases[] = {
-        {"2027-01-03T12:00:00Z", kNoon},
-        {"2027-01-03T12:00:00.250Z", kNoon},   // a fraction of a second is dropped
-        {"2027-01-03T13:30:00+01:30", kNoon},  // an offset east of UTC
-        {"2027-01-03T07:00:00-05:00", kNoon},
-        {"2027-01-03 12:00:00Z", std::nullopt},  // the T is required
-        {"2027-01-03T12:00:00", std::nullopt},   // so is the zone
-        {"2027-02-30T12:00:00Z", std::nullopt},  // no such day
-        {"2027-01-03T24:00:00Z", std::nullopt},
-        {"2027-01-03T12:00:00Zjunk", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(parse_utc_time(row.text), row.time);
-    }
-    EXPECT_EQ(utc_time_text(kNoon), "2027-01-03T12:00:00Z");
-}
-
 TEST(AllowlistEntry, ADocumentValueIsAnEntryOrSaysWhyNot) {
     struct Case {
         const char* name;

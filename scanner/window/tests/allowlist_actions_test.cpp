@@ -19,6 +19,7 @@
 #include "scanner/window/tests/window_test_support.h"
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
+#include "text/utc_time.h"
 
 namespace tavrion::scanner::window {
 namespace {
@@ -122,8 +123,8 @@ TEST_F(AllowlistActionsTest, TheButtonTrustsTheSiteWritesAtOnceAndScansAgain) {
     EXPECT_EQ(written[0]["match"], "intranet.example");
     EXPECT_EQ(written[0]["kind"], "host");
     EXPECT_EQ(written[0]["note"], "wiki aziendale");
-    const auto added = parse_utc_time(written[0]["added"].get<std::string>());
-    const auto expires = parse_utc_time(written[0]["expires"].get<std::string>());
+    const auto added = text::parse_utc_timestamp(written[0]["added"].get<std::string>());
+    const auto expires = text::parse_utc_timestamp(written[0]["expires"].get<std::string>());
     ASSERT_TRUE(added && expires);
     EXPECT_EQ(*expires - *added, std::chrono::days{7});
 
