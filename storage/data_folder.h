@@ -5,7 +5,7 @@
 #include <string>
 
 // The per-user data folder shared by the three window programs, and the paths
-// of the documents and the feed cache in it.
+// of the documents, the feed cache and the feed sync's record in it.
 namespace tavrion::storage {
 
 inline constexpr const char* kDataFolderName = "Tavrion";
@@ -20,6 +20,14 @@ inline constexpr const char* kFeedCopyExtension = ".feed";
 
 inline std::filesystem::path feed_cache_folder_in(const std::filesystem::path& data_folder) {
     return data_folder / kFeedCacheFolderName;
+}
+
+// How the scanner's last feed sync ended (storage/feed_sync_record.h); the
+// control panel's dashboard shows it.
+inline constexpr const char* kFeedSyncRecordFileName = "last_feed_sync.json";
+
+inline std::filesystem::path feed_sync_record_in(const std::filesystem::path& data_folder) {
+    return data_folder / kFeedSyncRecordFileName;
 }
 
 // The data folder for a given APPDATA value (nullopt when the variable is not
