@@ -307,6 +307,7 @@ int run(const ScanCommand& command, StandardOutput& out) {
                    .http = {},
                    .urlhaus_auth_key = scanner::stored_urlhaus_auth_key,
                    .cache_folder = scanner::feed_cache_folder_in(paths.folder),
+                   .sync_record = storage::feed_sync_record_in(paths.folder),
                    .refresh = feed_refresh_for(command)});
 
     // Each skipped allowlist entry is named once, before the scans.

@@ -7,6 +7,8 @@
 
 #include "scanner/feeds/piracy_match.h"
 #include "scanner/scan_settings.h"
+#include "storage/data_folder.h"
+#include "storage/feed_sync_record.h"
 #include "text/secret_text.h"
 #include "text/unicode_text.h"
 
@@ -108,6 +110,12 @@ std::string unwritable_cache_line(const std::filesystem::path& folder, std::stri
            ". I feed restano in memoria per questa sessione.";
 }
 
+std::string unwritable_record_line(std::string_view error) {
+    return "[WARN] Registro dell'ultima sincronizzazione (" +
+           std::string(storage::kFeedSyncRecordFileName) +
+           ") non scrivibile: " + std::string(error) + ".";
+}
+
 }  // namespace
 
 // One feed of the sync: where it is read, how fresh its copy must be, and
@@ -121,6 +129,8 @@ struct OSINTIntelligenceDB::FeedRun {
     FeedClock::duration freshness{};
     std::optional<FeedCopy> copy;  // usable or stale: its validators still tell
     bool copy_in_sets = false;
+    storage::FeedSyncResult result = storage::FeedSyncResult::not_asked;
+    std::size_t entries = 0;  // what the copy or the download gave the set
 };
 
 // One run of sync_databases: the feeds, the cache and the log.
@@ -138,30 +148,60 @@ class OSINTIntelligenceDB::Sync {
     void run() {
         report(kStartLine);
         try {
-            plan_feeds();
-            load_copies();
-            if (db_.options_.urlhaus_auth_key) {
-                std::string stored = db_.options_.urlhaus_auth_key();
-                key_ = text::trim_white_space(stored);
-                text::wipe(stored);
-            }
-            if (copies_loaded_ > 0 && (key_.empty() || runs_[kMalwareFeed].copy_in_sets)) {
-                db_.is_ready = true;  // as ready as a sync that fails wherever it can
-            }
-            if (db_.options_.refresh == FeedRefresh::never) {
-                report(kOfflineLine);
-            } else if (!refresh_feeds()) {
-                return;
-            }
-            report(completion_line(db_.sizes()));
-            db_.is_ready = true;
+            sync_feeds();
         } catch (const std::exception& failure) {
             report(std::string(kSyncFailedPrefix) + text::without_secret(failure.what(), key_));
+        }
+        try {
+            record_sync();
+        } catch (const std::exception& failure) {
+            report(unwritable_record_line(failure.what()));
         }
     }
 
   private:
     void report(std::string_view line) const { log_(std::string(line)); }
+
+    void sync_feeds() {
+        plan_feeds();
+        load_copies();
+        if (db_.options_.urlhaus_auth_key) {
+            std::string stored = db_.options_.urlhaus_auth_key();
+            key_ = text::trim_white_space(stored);
+            text::wipe(stored);
+        }
+        if (copies_loaded_ > 0 && (key_.empty() || runs_[kMalwareFeed].copy_in_sets)) {
+            db_.is_ready = true;  // as ready as a sync that fails wherever it can
+        }
+        if (db_.options_.refresh == FeedRefresh::never) {
+            report(kOfflineLine);
+        } else if (!refresh_feeds()) {
+            return;
+        }
+        report(completion_line(db_.sizes()));
+        db_.is_ready = true;
+    }
+
+    // However the sync ended, the dashboard learns what each feed gave.
+    void record_sync() const {
+        if (!db_.options_.sync_record) {
+            return;
+        }
+        const Sizes sizes = db_.sizes();
+        storage::FeedSyncRecord record{
+            std::chrono::floor<std::chrono::seconds>(db_.options_.now()),
+            {},
+            {sizes.malicious_urls, sizes.malicious_domains, sizes.piracy_domains}};
+        for (std::size_t index = 0; index < runs_.size(); ++index) {
+            record.feeds.push_back(
+                {std::string(kFeedSlots[index].label), runs_[index].result, runs_[index].entries});
+        }
+        const storage::WriteOutcome outcome =
+            storage::write_feed_sync_record(*db_.options_.sync_record, record);
+        if (!outcome.written) {
+            report(unwritable_record_line(outcome.error));
+        }
+    }
 
     void plan_feeds() {
         const FeedTable& feeds = db_.options_.feeds;
@@ -230,7 +270,9 @@ class OSINTIntelligenceDB::Sync {
         db_.add_feed_entries(run.slot->set, entries);
         db_.note_fetched(run.feed, run.copy->fetched_at);
         run.copy_in_sets = true;
-        return entries.entries().size();
+        run.result = storage::FeedSyncResult::cached;
+        run.entries = entries.entries().size();
+        return run.entries;
     }
 
     // False when the sync ends at the malware-URL feed.
@@ -248,9 +290,10 @@ class OSINTIntelligenceDB::Sync {
             report(kPhishingFallbackLine);
         }
         for (std::size_t index = kPhishingFeed + 1; index < runs_.size(); ++index) {
-            if (refresh(runs_[index], runs_[index].address, false)) {
-                report(std::string(kPiracyFailedPrefix) +
-                       std::string(feed_name(runs_[index].address)));
+            // A feed turned off is not asked; the log reads it as failed.
+            FeedRun& run = runs_[index];
+            if (run.address.empty() || refresh(run, run.address, false)) {
+                report(std::string(kPiracyFailedPrefix) + std::string(feed_name(run.address)));
             }
         }
         return true;
@@ -279,6 +322,7 @@ class OSINTIntelligenceDB::Sync {
             download_feed(client_, location, *run.source,
                           run.copy ? run.copy->validators : FeedValidators{}, keyed);
         if (download.failed()) {
+            run.result = storage::FeedSyncResult::failed;
             std::string error = text::without_secret(download.error, key_);
             text::wipe(download.error);
             return error;
@@ -290,6 +334,7 @@ class OSINTIntelligenceDB::Sync {
             if (!run.copy_in_sets) {
                 add_copy(run);
             }
+            run.result = storage::FeedSyncResult::cached;
             db_.note_fetched(run.feed, now);
         } else {
             if (keyed) {
@@ -300,6 +345,8 @@ class OSINTIntelligenceDB::Sync {
             const FeedEntries entries = entries_of(run.source->format, *download.text);
             db_.add_feed_entries(run.slot->set, entries);
             db_.note_fetched(run.feed, now);
+            run.result = storage::FeedSyncResult::downloaded;
+            run.entries = entries.entries().size();
             if (cache_) {
                 run.copy = FeedCopy{run.address, download.validators, now, copy_text_of(entries)};
             }

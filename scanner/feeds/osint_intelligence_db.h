@@ -47,6 +47,9 @@ struct OsintFeedOptions {
     std::function<std::string()> urlhaus_auth_key{};
     // Where the copies of the feeds are kept; none: every sync downloads all.
     std::optional<std::filesystem::path> cache_folder{};
+    // Where the sync records how it ended (storage/feed_sync_record.h), for
+    // the control panel's dashboard; none: not recorded.
+    std::optional<std::filesystem::path> sync_record{};
     FeedRefresh refresh = FeedRefresh::when_stale;
     std::function<FeedClock::time_point()> now = FeedClock::now;
 };

@@ -306,7 +306,8 @@ TavrionScannerApp::TavrionScannerApp(storage::DataPaths paths, ScannerAppOptions
         settings, OsintFeedOptions{.feeds = options_.feeds,
                                    .http = options_.http,
                                    .urlhaus_auth_key = options_.urlhaus_auth_key,
-                                   .cache_folder = feed_cache_folder_in(paths_.folder)});
+                                   .cache_folder = feed_cache_folder_in(paths_.folder),
+                                   .sync_record = storage::feed_sync_record_in(paths_.folder)});
     configuration_ =
         std::make_shared<ScanConfiguration>(std::move(settings), std::move(blacklist), allowlist);
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gmock/gmock.h>
@@ -21,6 +22,8 @@
 #include "scanner/feeds/tests/test_zip.h"
 #include "scanner/scan_settings.h"
 #include "scanner/testing/recording_log.h"
+#include "storage/data_folder.h"
+#include "storage/feed_sync_record.h"
 #include "storage/testing/temporary_folder.h"
 
 namespace tavrion::scanner {
@@ -744,6 +747,102 @@ TEST_F(FeedCacheSync, ACacheThatCannotBeWrittenNeverStopsTheSync) {
     EXPECT_THAT(lines[7], AllOf(StartsWith("[WARN] Cache dei feed non scrivibile ("),
                                 HasSubstr("I feed restano in memoria per questa sessione.")));
     EXPECT_EQ(lines[8], completion(1, 1, 3));
+    EXPECT_TRUE(db_->is_ready);
+}
+
+// The control panel's dashboard shows the record each sync leaves: what
+// every feed gave and how large the sets are, however the sync ended.
+TEST_F(FeedCacheSync, EverySyncRecordsWhatEachFeedGave) {
+    using storage::FeedSyncResult;
+    constexpr auto kDownloaded = FeedSyncResult::downloaded;
+    constexpr auto kCached = FeedSyncResult::cached;
+    constexpr auto kFailed = FeedSyncResult::failed;
+    constexpr auto kNotAsked = FeedSyncResult::not_asked;
+    const auto record_file = storage::feed_sync_record_in(folder_.path());
+    options_.sync_record = record_file;
+    serve_all();
+    serve(kSecondPiracyPath, "", 500);
+    const auto key = options_.urlhaus_auth_key;
+    struct Step {
+        const char* why;
+        std::function<void()> arrange;
+        storage::Json settings;
+        std::array<std::pair<FeedSyncResult, std::uint64_t>, 5> feeds;
+        storage::FeedSetSizes sets;
+    };
+    const std::vector<Step> steps{
+        {"first start: four feeds downloaded, one failing",
+         [] {},
+         storage::Json::object(),
+         {{{kDownloaded, 1}, {kDownloaded, 1}, {kDownloaded, 1}, {kFailed, 0}, {kDownloaded, 1}}},
+         {1, 1, 2}},
+        {"half an hour on: the fresh copies are not asked, the failed feed is",
+         [&] { clock_ += std::chrono::minutes(30); },
+         storage::Json::object(),
+         {{{kCached, 1}, {kCached, 1}, {kCached, 1}, {kFailed, 0}, {kCached, 1}}},
+         {1, 1, 2}},
+        {"the first piracy feed turned off",
+         [] {},
+         {{"EXTERNAL_TORRENT_BLOCKLIST_URL", "off"}},
+         {{{kCached, 1}, {kCached, 1}, {kNotAsked, 0}, {kFailed, 0}, {kCached, 1}}},
+         {1, 1, 1}},
+        {"two hours on: the lists are due again, the piracy feeds not yet",
+         [&] {
+             clock_ += std::chrono::hours(2);
+             serve(kPhishingPath, "phish.test\nphish.test\nother.test\n");
+         },
+         storage::Json::object(),
+         {{{kDownloaded, 1}, {kDownloaded, 3}, {kCached, 1}, {kFailed, 0}, {kCached, 1}}},
+         {1, 2, 2}},
+        {"no Auth-Key: the malware feed's copy, without asking",
+         [&] {
+             clock_ += std::chrono::hours(2);
+             options_.urlhaus_auth_key = {};
+         },
+         storage::Json::object(),
+         {{{kCached, 1}, {kDownloaded, 3}, {kCached, 1}, {kFailed, 0}, {kCached, 1}}},
+         {1, 2, 2}},
+        {"the malware feed failing with no copy ends the sync",
+         [&] {
+             options_.urlhaus_auth_key = key;
+             use_cache("empty");
+             serve(kMalwarePath, "", 500);
+         },
+         storage::Json::object(),
+         {{{kFailed, 0}, {kNotAsked, 0}, {kNotAsked, 0}, {kNotAsked, 0}, {kNotAsked, 0}}},
+         {0, 0, 0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.why);
+        step.arrange();
+        const std::vector<std::string> lines = sync(step.settings);
+        EXPECT_THAT(lines, Each(Not(HasSubstr("Registro"))));
+        const storage::FeedSyncRecordRead read = storage::read_feed_sync_record(record_file);
+        ASSERT_TRUE(read.record) << read.problem;
+        EXPECT_EQ(read.record->ended_at, clock_);
+        ASSERT_THAT(read.record->feeds, SizeIs(5));
+        for (std::size_t feed = 0; feed < 5; ++feed) {
+            SCOPED_TRACE(kFeedLabels[feed]);
+            const storage::FeedSyncFeed& recorded = read.record->feeds[feed];
+            EXPECT_EQ(recorded.name, kFeedLabels[feed]);
+            EXPECT_EQ(recorded.result, step.feeds[feed].first);
+            EXPECT_EQ(recorded.entries, step.feeds[feed].second);
+        }
+        EXPECT_EQ(read.record->sets, step.sets);
+    }
+}
+
+TEST_F(FeedCacheSync, ARecordThatCannotBeWrittenIsOneWarningAtTheEnd) {
+    serve_all();
+    // A folder where the record should be: it cannot be replaced.
+    options_.sync_record = folder_.path() / "record";
+    std::filesystem::create_directory(*options_.sync_record);
+    const std::vector<std::string> lines = sync();
+    ASSERT_THAT(lines, SizeIs(4));
+    EXPECT_EQ(lines[2], completion(1, 1, 3));
+    EXPECT_THAT(lines[3],
+                StartsWith("[WARN] Registro dell'ultima sincronizzazione (last_feed_sync.json) non "
+                           "scrivibile: "));
     EXPECT_TRUE(db_->is_ready);
 }
 
