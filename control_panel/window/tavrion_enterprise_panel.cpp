@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -159,6 +160,13 @@ QPushButton* plain_button(const char* text, const char* object_name) {
     button->setFlat(true);
     button->setAutoDefault(false);
     return button;
+}
+
+// The system's own time zone rules, at that instant: a sync of a summer day
+// is shown in summer time.
+std::chrono::seconds local_utc_offset_at(std::chrono::sys_seconds at) {
+    return std::chrono::seconds{
+        QDateTime::fromSecsSinceEpoch(at.time_since_epoch().count()).offsetFromUtc()};
 }
 
 QString card_value(CardValue value, const DashboardState& state) {
@@ -338,11 +346,12 @@ QFrame* TavrionEnterprisePanel::_create_page(const QString& title, const QString
 }
 
 // Every value is read from the real state once, when the dashboard is built:
-// the keys in the credential store, the blacklist and the feed cache.
+// the keys in the credential store, the blacklist, the feed cache and the
+// record of the last feed sync.
 void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
-    const DashboardState state = read_dashboard_state(
-        key_store_, blacklist_db_.content(), storage::feed_cache_folder_in(options_.paths.folder),
-        std::chrono::system_clock::now());
+    const DashboardState state =
+        read_dashboard_state(key_store_, blacklist_db_.content(), options_.paths.folder,
+                             std::chrono::system_clock::now());
     auto* row = styled(new QFrame, style::kMain);
     auto* cards = bare_layout<QHBoxLayout>(row);
     for (const DashboardCard& entry : dashboard_cards()) {
@@ -365,6 +374,13 @@ void TavrionEnterprisePanel::_build_dashboard(QFrame* page) {
     auto* feeds = label(to_qstring(feed_cache_line(state)), style::kFieldDescription);
     feeds->setObjectName(QStringLiteral("feed_cache_state"));
     add_with_margins(stack, feeds, kCardRowMargin);
+    // The record names its feeds itself: shown as plain text, whatever it holds.
+    auto* last_sync =
+        label(to_qstring(last_sync_line(state, local_utc_offset_at)), style::kFieldDescription);
+    last_sync->setObjectName(QStringLiteral("last_sync_state"));
+    last_sync->setTextFormat(Qt::PlainText);
+    last_sync->setWordWrap(true);
+    add_with_margins(stack, last_sync, kCardRowMargin);
     stack->addStretch(1);
 }
 

@@ -3,7 +3,9 @@
 // Runs on a real display (scripts/screenshot-panel.sh starts Xvfb); the
 // documents are samples in a temporary data folder and the API keys come from
 // a stand-in credential store, so no keyring is touched.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -18,6 +20,8 @@
 #include <QTest>
 
 #include "control_panel/window/tavrion_enterprise_panel.h"
+#include "storage/data_folder.h"
+#include "storage/feed_sync_record.h"
 #include "storage/json_document.h"
 
 namespace {
@@ -64,6 +68,30 @@ KeyStoreAccess sample_keys() {
     };
 }
 
+// Five copies an hour old, and the record of the sync that left them with
+// one piracy feed that failed.
+void write_sample_feed_state(const std::filesystem::path& folder) {
+    using tavrion::storage::FeedSyncResult;
+    const auto an_hour_ago = std::chrono::system_clock::now() - std::chrono::hours(1);
+    const auto cache = tavrion::storage::feed_cache_folder_in(folder);
+    std::filesystem::create_directories(cache);
+    for (const char* name :
+         {"urlhaus_malware_urls", "phishing_domains", "piracy_1", "piracy_2", "piracy_3"}) {
+        const auto copy = cache / (std::string(name) + tavrion::storage::kFeedCopyExtension);
+        std::ofstream(copy) << "copy";
+        std::filesystem::last_write_time(copy, std::chrono::file_clock::from_sys(an_hour_ago));
+    }
+    tavrion::storage::write_feed_sync_record(
+        tavrion::storage::feed_sync_record_in(folder),
+        {std::chrono::floor<std::chrono::seconds>(an_hour_ago),
+         {{"malware URL (URLhaus)", FeedSyncResult::downloaded, 12'345},
+          {"phishing", FeedSyncResult::downloaded, 6'812},
+          {"pirateria 1", FeedSyncResult::cached, 880},
+          {"pirateria 2", FeedSyncResult::failed, 412},
+          {"pirateria 3", FeedSyncResult::downloaded, 190}},
+         {12'345, 6'789, 1'234}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +105,7 @@ int main(int argc, char** argv) {
     const auto paths = tavrion::storage::data_paths_in(data.path().toStdString());
     tavrion::storage::write_document(paths.settings_file, Json::parse(kSampleSettings));
     tavrion::storage::write_document(paths.blacklist_file, Json::parse(kSampleBlacklist));
+    write_sample_feed_state(paths.folder);
 
     QMainWindow root;
     tavrion::control_panel::PanelOptions options{paths, data.path().toStdString(), sample_keys()};

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,8 @@
 #include "control_panel/testing/fake_key_store.h"
 #include "control_panel/window/panel_style.h"
 #include "storage/credential_store.h"
+#include "storage/data_folder.h"
+#include "storage/feed_sync_record.h"
 #include "storage/testing/temporary_folder.h"
 #include "window_support/testing/keyboard.h"
 
@@ -58,6 +62,31 @@ bool in_private_keyring() {
 std::string test_name() {
     return ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
+
+// The process's local time zone, for the life of this object.
+class LocalTimeZone {
+  public:
+    explicit LocalTimeZone(const char* zone) {
+        if (const char* current = std::getenv("TZ")) {
+            previous_ = current;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~LocalTimeZone() {
+        if (previous_) {
+            ::setenv("TZ", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+  private:
+    std::optional<std::string> previous_;
+};
 
 class PanelTest : public ::testing::Test {
   protected:
@@ -192,6 +221,8 @@ TEST_F(PanelTest, FirstStartCreatesBothDocumentsAndShowsEmptyFields) {
     EXPECT_EQ(find<QLabel>("feed_cache_state")->text(),
               QStringLiteral("Feed OSINT in cache: nessuna copia (lo scanner li scarica al suo "
                              "avvio)."));
+    EXPECT_EQ(find<QLabel>("last_sync_state")->text(),
+              QStringLiteral("Ultima sincronizzazione: mai eseguita"));
 }
 
 TEST_F(PanelTest, TheDashboardCountsTheStoredKeys) {
@@ -201,6 +232,42 @@ TEST_F(PanelTest, TheDashboardCountsTheStoredKeys) {
     open();
     EXPECT_EQ(find<QLabel>("ai_key_state")->text(), QStringLiteral("PRESENTE"));
     EXPECT_EQ(find<QLabel>("stored_keys")->text(), QStringLiteral("3 / 4"));
+}
+
+// The scanner's last sync, from the record it left: in local time, with
+// its counts and the feed that failed; a damaged record is unknown.
+TEST_F(PanelTest, TheDashboardShowsTheLastSyncFromItsRecord) {
+    using namespace std::chrono;
+    using storage::FeedSyncResult;
+    // A summer day, when Rome is two hours ahead of UTC.
+    const sys_seconds ended = sys_days{year{2025} / 7 / 14} + 6h + 5min;
+    const auto record = storage::feed_sync_record_in(paths_.folder);
+    ASSERT_TRUE(storage::write_feed_sync_record(
+                    record, {ended,
+                             {{"malware URL (URLhaus)", FeedSyncResult::downloaded, 2'000},
+                              {"<b>phishing</b>", FeedSyncResult::failed, 0}},
+                             {1'999, 0, 45'678}})
+                    .written);
+    {
+        const LocalTimeZone rome("Europe/Rome");
+        open();
+    }
+    auto* line = find<QLabel>("last_sync_state");
+    EXPECT_EQ(line->text(), QString::fromUtf8("Ultima sincronizzazione: 14/07/2025 08:05, 1.999 "
+                                              "URL malevoli · 0 domini phishing · 45.678 domini "
+                                              "pirateria; feed non riuscito: <b>phishing</b>"));
+    // A name from the file is shown as it is written, never as markup.
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(line->isVisible());
+
+    // Opened again on a record cut short; the first window's widgets go.
+    panel_.reset();
+    write_bytes(record, "{\"ended_at\": ");
+    open();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(find<QLabel>("last_sync_state")->text(),
+              QString::fromUtf8("Ultima sincronizzazione: sconosciuta (last_feed_sync.json non è "
+                                "un documento JSON valido)"));
 }
 
 TEST_F(PanelTest, ApplyWithEveryFieldEmptyWritesExactlyThisDocumentAndNoKeys) {
