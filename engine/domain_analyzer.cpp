@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "net/ipv4_lookup.h"
 
@@ -15,6 +16,8 @@ constexpr std::array<std::string_view, 3> kPrivateAddressPrefixes{"127.", "10.",
 // score.
 constexpr bool kAssumedMailPolicy = true;
 constexpr int kAssumedFreshnessScore = 50;
+// A name that takes longer counts as one that does not resolve.
+constexpr std::chrono::seconds kLookupTimeout{5};
 
 bool is_private_address(std::string_view address) {
     return std::ranges::any_of(kPrivateAddressPrefixes, [address](std::string_view prefix) {
@@ -25,7 +28,7 @@ bool is_private_address(std::string_view address) {
 }  // namespace
 
 FeatureRecord DomainAnalyzer::analyze(std::string_view domain) const {
-    const auto lookup = net::lookup_ipv4(domain);
+    const auto lookup = net::lookup_ipv4(domain, kLookupTimeout);
     FeatureRecord record;
     if (lookup.address) {
         record["resolved_ip"] = *lookup.address;

@@ -36,7 +36,7 @@ std::vector<IpAddress> host_addresses(const std::string& ascii_host) {
     if (!platform::could_name_a_host(ascii_host)) {
         return {};
     }
-    return platform::resolve_addresses(ascii_host);
+    return platform::resolve_host(ascii_host, AddressFamilies::ipv4_and_ipv6).addresses;
 }
 
 }  // namespace tavrion::net

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "net/curl_global.h"
+#include "net/host_lookup.h"
 #include "net/platform/socket.h"
 #include "net/trust_store.h"
 #include "net/url_parts.h"
@@ -30,8 +31,6 @@ constexpr std::size_t status_code_digits = 3;
 // Without a deadline of its own, a request may take this many per-wait
 // time-outs in all, so that a server trickling one byte at a time is cut off.
 constexpr int default_deadline_factor = 4;
-// How often an idle transfer looks at the abort flag.
-constexpr milliseconds abort_check_interval{50};
 
 std::string_view trim_blanks(std::string_view line) {
     return text::trim_ascii(line, " \t\r\n");
@@ -113,6 +112,7 @@ enum class Stop {
     too_many_redirects,
     wait_timed_out,
     aborted,
+    redirect_not_checked,  // the redirect rule's look-up did not answer in time
 };
 
 // libcurl's words for a redirect target it does not request.
@@ -168,7 +168,7 @@ class Transfer {
     bool add_request_headers();
     bool append_header_line(const Header& header);
     bool pin_host();
-    std::vector<IpAddress> addresses_of(const std::string& ascii_host) const;
+    std::optional<std::vector<IpAddress>> addresses_of(const std::string& ascii_host);
     CURLcode drive(CURLM* multi);
     HttpResult result(CURLcode code);
     // Hands the response over; called once, at the end of the transfer.
@@ -177,7 +177,8 @@ class Transfer {
     bool end_of_head();
     bool follow(const std::string& location);
     bool refuse_to_follow(RedirectRefusal reason, std::string target);
-    bool has_internal_address(const std::string& url) const;
+    std::optional<bool> has_internal_address(const std::string& url);
+    bool give_up_unchecked_redirect();
     bool refuses_hop_to(const std::optional<IpAddress>& address) const;
     void refuse_hop() {
         refusal_ = RedirectRefusal::internal_address;
@@ -190,7 +191,7 @@ class Transfer {
     std::size_t take_body(std::string_view bytes);
     void note_data() { last_data_ = Clock::now(); }
     bool received_since_last_look();
-    bool abort_requested() const { return options_.abort != nullptr && options_.abort->load(); }
+    bool abort_requested() const { return options_.abort.raised(); }
     milliseconds deadline() const {
         return request_.deadline.value_or(default_deadline_factor * request_.wait_timeout);
     }
@@ -229,6 +230,8 @@ class Transfer {
     // Whether the host of head_'s response has an internal address, by the
     // client's own look-up; looked up at the first redirect.
     std::optional<bool> host_internal_;
+    // Why the redirect rule's look-up gave no answer.
+    std::string unchecked_error_;
     // The numeric address of the connection the next response comes on.
     std::string connection_address_;
     std::vector<ResponseHop> hops_;
@@ -425,7 +428,7 @@ CURLcode Transfer::drive(CURLM* multi) {
         if (received_since_last_look()) {
             note_data();
         }
-        milliseconds sleep = abort_check_interval;
+        milliseconds sleep = kStopCheckInterval;
         if (awaiting_response_) {
             const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - last_data_);
             if (waited >= request_.wait_timeout) {
@@ -483,6 +486,9 @@ HttpResult Transfer::result(CURLcode code) {
     if (stop_ == Stop::aborted) {
         return {std::nullopt,
                 std::string(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)) + ": cancelled"};
+    }
+    if (stop_ == Stop::redirect_not_checked) {
+        return {std::nullopt, "cannot check where the redirect leads: " + unchecked_error_};
     }
     if (code == CURLE_OK) {
         return {std::nullopt, "the server sent no response"};
@@ -562,9 +568,15 @@ bool Transfer::follow(const std::string& location) {
     // even to a proxy, which would fetch it from there.
     if (!host_internal_) {
         host_internal_ = has_internal_address(url_);
+        if (!host_internal_) {
+            return give_up_unchecked_redirect();
+        }
     }
-    const bool target_internal = has_internal_address(target);
-    if (!*host_internal_ && target_internal) {
+    const std::optional<bool> target_internal = has_internal_address(target);
+    if (!target_internal) {
+        return give_up_unchecked_redirect();
+    }
+    if (!*host_internal_ && *target_internal) {
         return refuse_to_follow(RedirectRefusal::internal_address, std::move(target));
     }
     host_internal_ = target_internal;
@@ -583,24 +595,44 @@ bool Transfer::refuse_to_follow(RedirectRefusal reason, std::string target) {
     return false;
 }
 
+// A redirect that the rule could not check is neither followed nor refused:
+// the transfer fails, as it would when libcurl's own look-up of the host ran
+// past the connect time-out.
+bool Transfer::give_up_unchecked_redirect() {
+    stop_ = abort_requested() ? Stop::aborted : Stop::redirect_not_checked;
+    return false;
+}
+
 // Whether any address of the URL's host, by the client's own look-up (an
-// address written literally is not looked up), is internal.
-bool Transfer::has_internal_address(const std::string& url) const {
+// address written literally is not looked up), is internal; nothing when the
+// look-up ran past the connect time-out or the abort flag ended it.
+std::optional<bool> Transfer::has_internal_address(const std::string& url) {
     const std::optional<GenericUrlParts> parts = split_generic_url(url);
     if (!parts || !options_.is_internal || !options_.resolve) {
         return false;
     }
-    const std::vector<IpAddress> addresses = addresses_of(host_name(parts->network_location));
-    return std::ranges::any_of(addresses, options_.is_internal);
+    const std::optional<std::vector<IpAddress>> addresses =
+        addresses_of(host_name(parts->network_location));
+    if (!addresses) {
+        return std::nullopt;
+    }
+    return std::ranges::any_of(*addresses, options_.is_internal);
 }
 
 // The pinned host's addresses are not looked up again: a second answer could
-// differ from the one the connections use.
-std::vector<IpAddress> Transfer::addresses_of(const std::string& ascii_host) const {
+// differ from the one the connections use. Others are looked up within the
+// connect time-out, on a thread of their own.
+std::optional<std::vector<IpAddress>> Transfer::addresses_of(const std::string& ascii_host) {
     if (const std::vector<IpAddress>* pinned = pinned_addresses(options_.pinned_host, ascii_host)) {
         return *pinned;
     }
-    return options_.resolve(ascii_host);
+    HostLookup lookup =
+        resolve_within(options_.resolve, ascii_host, request_.connect_timeout, options_.abort);
+    if (!lookup.answered()) {
+        unchecked_error_ = std::move(lookup.error);
+        return std::nullopt;
+    }
+    return std::move(lookup.addresses);
 }
 
 // Only a hop of a redirect from outside the internal networks is held back;

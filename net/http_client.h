@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "net/host_addresses.h"
 #include "net/ip_address.h"
 #include "net/pinned_host.h"
+#include "net/stop_signal.h"
 
 // HTTP and HTTPS requests for the scanner, the feed sync and the engine, over
 // libcurl. Safe to use from several threads at once: every request has its own
@@ -70,6 +70,8 @@ struct HttpRequest {
     // from the environment would otherwise carry the hop wherever it leads,
     // and the connection would only ever see the proxy's address), and on
     // the address each connection would use, after libcurl's resolution.
+    // The client's look-up takes at most the connect time-out and ends when
+    // the abort flag is raised; a hop it could not check fails the request.
     long max_redirects = 10;
 };
 
@@ -133,9 +135,10 @@ struct HttpResult {
 struct HttpClientOptions {
     // Trusted roots; the system's when not given. Verification is always on.
     std::optional<std::filesystem::path> ca_bundle{};
-    // Checked during transfers: when it turns true, the transfer ends at once
-    // with an error, so that a program can end during a download.
-    const std::atomic<bool>* abort = nullptr;
+    // Checked during transfers and the redirect rule's look-ups: when it is
+    // raised, the transfer ends at once with an error, so that a program can
+    // end during a download and a scan can be stopped.
+    StopSignal abort{};
     // Which addresses are internal, for the redirect rule above.
     AddressPolicy is_internal = is_internal_address;
     // How the client looks a redirect's host up itself, for the same rule.

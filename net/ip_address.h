@@ -19,6 +19,9 @@ struct IpAddress {
     friend bool operator==(const IpAddress&, const IpAddress&) = default;
 };
 
+// Which addresses a name look-up asks for.
+enum class AddressFamilies { ipv4_and_ipv6, ipv4_only };
+
 // The address in its numeric text form ("192.0.2.1", "2001:db8::1");
 // nothing for any other text. Defined beside the socket calls of each
 // platform (net/platform/), which read it with the system's own parser.

@@ -1,5 +1,6 @@
 #include "net/pinned_host.h"
 
+#include "net/host_lookup.h"
 #include "text/ascii_text.h"
 
 namespace tavrion::net {
@@ -25,16 +26,18 @@ std::string resolve_entry(const PinnedHost& pin, unsigned short port) {
 
 platform::Connection connect_to_host(const std::string& ascii_host, unsigned short port,
                                      std::chrono::milliseconds timeout,
-                                     const std::optional<PinnedHost>& pin) {
+                                     const std::optional<PinnedHost>& pin, StopSignal stop) {
+    HostLookup lookup;
     const std::vector<IpAddress>* addresses = pinned_addresses(pin, ascii_host);
     if (addresses == nullptr) {
-        return platform::connect_tcp(ascii_host, port, timeout);
+        lookup = look_up_host(ascii_host, AddressFamilies::ipv4_and_ipv6, timeout, stop);
+        addresses = &lookup.addresses;
     }
-    platform::Connection connection{{}, "the host has no address"};
+    platform::Connection connection{
+        {}, lookup.error.empty() ? std::string(kNoAddressError) : lookup.error};
     for (const IpAddress& address : *addresses) {
-        // A numeric address is its own look-up: no name server is asked.
-        connection = platform::connect_tcp(platform::address_text(address), port, timeout);
-        if (connection.socket.is_open()) {
+        connection = platform::connect_tcp(address, port, timeout, stop);
+        if (connection.socket.is_open() || stop.raised()) {
             break;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "net/ip_address.h"
 #include "net/platform/socket.h"
+#include "net/stop_signal.h"
 
 // The addresses that one look-up gave for a scanned host, kept for every
 // request and probe that follows: a name that answers a public address first
@@ -27,10 +28,13 @@ const std::vector<IpAddress>* pinned_addresses(const std::optional<PinnedHost>& 
 // of host:port ("host:443:192.0.2.1,[2001:db8::1]").
 std::string resolve_entry(const PinnedHost& pin, unsigned short port);
 
-// Connects to the first pinned address that accepts when `ascii_host` is the
-// pinned host; to the host's own addresses otherwise.
+// Connects to the first address of the host that accepts: the pinned ones
+// when `ascii_host` is the pinned host, those of a bounded look-up of the
+// system resolver otherwise (net/host_lookup.h, at most `timeout`). Each
+// address gets the whole time-out; a raised `stop` ends any of the waits
+// with kStoppedError.
 platform::Connection connect_to_host(const std::string& ascii_host, unsigned short port,
                                      std::chrono::milliseconds timeout,
-                                     const std::optional<PinnedHost>& pin);
+                                     const std::optional<PinnedHost>& pin, StopSignal stop = {});
 
 }  // namespace tavrion::net

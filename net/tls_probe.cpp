@@ -130,7 +130,8 @@ std::string handshake_error(SSL* session, int outcome) {
 }
 
 // Runs the handshake on the non-blocking socket; empty on success.
-std::string handshake(SSL* session, const platform::Socket& socket, milliseconds timeout) {
+std::string handshake(SSL* session, const platform::Socket& socket, milliseconds timeout,
+                      StopSignal stop) {
     const auto deadline = Clock::now() + handshake_deadline_factor * timeout;
     while (true) {
         const int outcome = SSL_connect(session);
@@ -144,13 +145,15 @@ std::string handshake(SSL* session, const platform::Socket& socket, milliseconds
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
         const auto direction =
             reason == SSL_ERROR_WANT_READ ? platform::Direction::read : platform::Direction::write;
-        switch (platform::wait_until_ready(socket, direction, std::min(timeout, left))) {
+        switch (platform::wait_until_ready(socket, direction, std::min(timeout, left), stop)) {
             case platform::Readiness::ready:
                 break;
             case platform::Readiness::timed_out:
                 return "the TLS handshake timed out";
             case platform::Readiness::failed:
                 return "the connection failed during the TLS handshake";
+            case platform::Readiness::stopped:
+                return std::string(kStoppedError);
         }
     }
 }
@@ -204,9 +207,9 @@ TlsCertificate describe(const X509* certificate) {
 }
 
 // The handshake and the certificate it verified.
-TlsProbeResult finish_handshake(SSL* session, const platform::Socket& socket,
-                                milliseconds timeout) {
-    if (std::string error = handshake(session, socket, timeout); !error.empty()) {
+TlsProbeResult finish_handshake(SSL* session, const platform::Socket& socket, milliseconds timeout,
+                                StopSignal stop) {
+    if (std::string error = handshake(session, socket, timeout, stop); !error.empty()) {
         return {std::nullopt, error};
     }
     const Certificate peer(SSL_get1_peer_certificate(session));
@@ -215,6 +218,14 @@ TlsProbeResult finish_handshake(SSL* session, const platform::Socket& socket,
     }
     SSL_shutdown(session);  // one close_notify, without waiting for the answer
     return {describe(peer.get()), {}};
+}
+
+// A failed probe, or the stop that cut it short.
+TlsProbeResult stoppable_failure(StopSignal stop, std::string error) {
+    if (stop.raised()) {
+        return {std::nullopt, std::string(kStoppedError), true};
+    }
+    return {std::nullopt, std::move(error)};
 }
 
 }  // namespace
@@ -228,9 +239,10 @@ TlsProbeResult TlsProbe::inspect(const std::string& host, unsigned short port,
     if (!context.context) {
         return {std::nullopt, context.error};
     }
-    platform::Connection connection = connect_to_host(host, port, timeout, options_.pinned_host);
+    platform::Connection connection =
+        connect_to_host(host, port, timeout, options_.pinned_host, options_.stop);
     if (!connection.socket.is_open()) {
-        return {std::nullopt, connection.error};
+        return stoppable_failure(options_.stop, std::move(connection.error));
     }
     Session session(SSL_new(context.context.get()));
     if (!session || !expect_host(session.get(), host) ||
@@ -239,10 +251,11 @@ TlsProbeResult TlsProbe::inspect(const std::string& host, unsigned short port,
     }
     // OpenSSL writes to the socket with plain write calls.
     TlsProbeResult result;
-    platform::run_without_broken_pipe_signal(
-        [&] { result = finish_handshake(session.get(), connection.socket, timeout); });
+    platform::run_without_broken_pipe_signal([&] {
+        result = finish_handshake(session.get(), connection.socket, timeout, options_.stop);
+    });
     ERR_clear_error();
-    return result;
+    return result.certificate ? result : stoppable_failure(options_.stop, std::move(result.error));
 }
 
 }  // namespace tavrion::net

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/pinned_host.h"
+#include "net/stop_signal.h"
 
 // A TLS client handshake with OpenSSL that reports the peer certificate.
 namespace tavrion::net {
@@ -24,7 +25,8 @@ struct TlsCertificate {
 
 struct TlsProbeResult {
     std::optional<TlsCertificate> certificate;  // set after a verified handshake
-    std::string error;  // OpenSSL's or the verification's own text otherwise
+    std::string error;     // OpenSSL's or the verification's own text otherwise
+    bool stopped = false;  // the stop signal ended the probe: nothing is known
 };
 
 struct TlsProbeOptions {
@@ -33,6 +35,8 @@ struct TlsProbeOptions {
     // pinned addresses; the host name still goes out as server name and is
     // checked against the certificate.
     std::optional<PinnedHost> pinned_host{};
+    // Ends the look-up, the connection and the handshake early when raised.
+    StopSignal stop{};
 };
 
 class TlsProbe {
@@ -42,8 +46,9 @@ class TlsProbe {
     // Connects to host:port, sends the host as server name, verifies the chain
     // and the host name. `timeout` bounds the connection (to each address of
     // the host) and each read and write of the handshake; the whole handshake
-    // takes at most four times `timeout`. An IP address as host is checked
-    // against the certificate's addresses and sent without SNI.
+    // takes at most four times `timeout`; the host name's look-up at most
+    // `timeout`. An IP address as host is checked against the certificate's
+    // addresses and sent without SNI.
     TlsProbeResult inspect(const std::string& host, unsigned short port,
                            std::chrono::milliseconds timeout) const;
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/host_lookup.h"
 #include "net/url_parts.h"
 #include "scanner/allowlist/allowlist_scan.h"
 #include "scanner/blacklist/blacklist_matcher.h"
@@ -31,9 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kProbeTimeout = 7s;
-
-// How often a rest looks at the stop flag.
-constexpr auto kStopCheckInterval = 50ms;
 
 constexpr std::string_view kProbeUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Tavrion/1.0";
@@ -116,6 +114,8 @@ class Scan {
           tls_(environment.tls),
           deep_options_(environment.deep) {
         deep_options_.http = stoppable(deep_options_.http, environment.stop);
+        tls_.stop = environment.stop;
+        deep_options_.tls.stop = environment.stop;
     }
 
     void run(const ScanTarget& target) {
@@ -177,7 +177,7 @@ class Scan {
                 return;
             }
             std::this_thread::sleep_for(
-                std::min<std::chrono::steady_clock::duration>(left, kStopCheckInterval));
+                std::min<std::chrono::steady_clock::duration>(left, net::kStopCheckInterval));
         }
     }
 
@@ -199,17 +199,20 @@ class Scan {
     // The scanned host is looked up once, here: every request and probe of
     // the scan goes to these addresses, so that a name answering a public
     // address now and an internal one later cannot lead the later ones
-    // inside. A host that does not resolve here is left to each request.
+    // inside. A host that does not resolve here, within the probe's connect
+    // time-out, is left to each request.
     void pin_scanned_host(const std::string& typed_url) {
         const std::string host =
             net::host_name(net::network_location(probe_candidates(typed_url).front()));
         if (!environment_.http.resolve) {
             return;
         }
-        net::PinnedHost pin{host, environment_.http.resolve(host)};
-        if (pin.addresses.empty()) {
+        net::HostLookup lookup =
+            net::resolve_within(environment_.http.resolve, host, kProbeTimeout, environment_.stop);
+        if (lookup.addresses.empty()) {
             return;
         }
+        net::PinnedHost pin{host, std::move(lookup.addresses)};
         net::HttpClientOptions http = http_.options();
         http.pinned_host = pin;
         http_ = net::HttpClient(http);
@@ -305,7 +308,7 @@ class Scan {
             return;
         }
         covering_ = matcher->entries_for(
-            allowlist_subject(address_, matcher->has_networks()),
+            allowlist_subject(address_, matcher->has_networks(), environment_.stop),
             std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
         for (const AllowlistEntry& entry : covering_) {
             sink_.log(covering_entry_line(entry));

@@ -51,9 +51,10 @@ struct ScanEnvironment {
     ScanPacing pacing = kWindowPacing;
     std::function<void(std::chrono::milliseconds)> pause;  // the rests; real sleep when empty
     // Raised from another thread to end the scan: it is looked at between the
-    // steps and during the rests, and it ends the scan's HTTP transfers (in
-    // place of http.abort and deep.http.abort) within a few hundredths of a
-    // second. The scan then ends with end_cancelled.
+    // steps and during the rests, and it ends every network wait of the scan
+    // within a few hundredths of a second: the HTTP transfers (in place of
+    // http.abort and deep.http.abort), the TCP and TLS probes and the name
+    // look-ups. The scan then ends with end_cancelled.
     const std::atomic<bool>* stop = nullptr;
 };
 

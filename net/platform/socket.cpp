@@ -19,43 +19,8 @@ using namespace std::string_view_literals;
 // A path, a user part, blanks or a NUL.
 constexpr std::string_view characters_no_host_name_holds = "/@ \t\r\n\0"sv;
 
-struct Resolution {
-    std::vector<system::Address> addresses;
-    std::string error;  // the resolver's words when there is no address
-};
-
-Resolution resolve(const std::string& host, unsigned short port, int family) {
-    system::start_sockets();
-    addrinfo hints{};
-    hints.ai_family = family;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const int code = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
-    if (code != 0) {
-        return {{}, system::resolver_error_text(code)};
-    }
-    Resolution resolution;
-    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-        const auto* bytes = reinterpret_cast<const std::byte*>(entry->ai_addr);
-        resolution.addresses.push_back({entry->ai_family,
-                                        entry->ai_socktype,
-                                        entry->ai_protocol,
-                                        {bytes, bytes + entry->ai_addrlen}});
-    }
-    freeaddrinfo(list);
-    return resolution;
-}
-
-// The dotted text of an IPv4 address; empty for any other.
-std::string dotted_ipv4(const system::Address& address) {
-    if (address.family != AF_INET || address.bytes.size() < sizeof(sockaddr_in)) {
-        return {};
-    }
-    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address.bytes.data());
-    std::array<char, INET_ADDRSTRLEN> text{};
-    return inet_ntop(AF_INET, &ipv4->sin_addr, text.data(), text.size()) == nullptr
-               ? std::string{}
-               : std::string(text.data());
+int family_hint(AddressFamilies families) {
+    return families == AddressFamilies::ipv4_only ? AF_INET : AF_UNSPEC;
 }
 
 // The bytes of the numeric address of `family` in `text` into `bytes` (room
@@ -74,22 +39,29 @@ int poll_timeout(milliseconds timeout) {
     return static_cast<int>(std::max<milliseconds::rep>(0, timeout.count()));
 }
 
-// Empty once the socket can be written, the system's words otherwise.
-std::string wait_for_writing(const Socket& socket, milliseconds timeout) {
-    switch (wait_until_ready(socket, Direction::write, timeout)) {
+// The words of a wait that did not end ready; empty when it did.
+std::string readiness_error(Readiness readiness) {
+    switch (readiness) {
         case Readiness::timed_out:
             return system::error_text(system::timed_out_error());
         case Readiness::failed:
             return system::error_text(system::last_error());
+        case Readiness::stopped:
+            return std::string(kStoppedError);
         case Readiness::ready:
             break;
     }
     return {};
 }
 
+// Empty once the socket can be written, the words of the wait otherwise.
+std::string wait_for_writing(const Socket& socket, milliseconds timeout, StopSignal stop) {
+    return readiness_error(wait_until_ready(socket, Direction::write, timeout, stop));
+}
+
 // Connects to one address within `timeout`; empty when connected.
 std::string connect_address(const Socket& socket, const system::Address& address,
-                            milliseconds timeout) {
+                            milliseconds timeout, StopSignal stop) {
     const int started = system::start_connect(socket.handle(), address);
     if (started == 0) {
         return {};
@@ -97,35 +69,56 @@ std::string connect_address(const Socket& socket, const system::Address& address
     if (!system::would_block(started)) {
         return system::error_text(started);
     }
-    if (std::string error = wait_for_writing(socket, timeout); !error.empty()) {
+    if (std::string error = wait_for_writing(socket, timeout, stop); !error.empty()) {
         return error;
     }
     const int outcome = system::connect_error(socket.handle());
     return outcome == 0 ? std::string{} : system::error_text(outcome);
 }
 
-// A loopback address with the port left to the system, as in-process test
-// servers listen; nothing for a text that is no IPv4 address.
-std::optional<system::Address> loopback_any_port(const std::string& ipv4) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    if (!parse_address(ipv4, AF_INET, reinterpret_cast<std::uint8_t*>(&address.sin_addr))) {
-        return std::nullopt;
-    }
+// A socket address structure as the bytes of a TCP connection's address.
+template <typename SocketAddress>
+system::Address stream_address(int family, const SocketAddress& address) {
     const auto* bytes = reinterpret_cast<const std::byte*>(&address);
-    return system::Address{AF_INET, SOCK_STREAM, 0, {bytes, bytes + sizeof address}};
+    return {family, SOCK_STREAM, 0, {bytes, bytes + sizeof address}};
+}
+
+// The socket address of a TCP connection to `address` and `port`.
+system::Address socket_address_of(const IpAddress& address, unsigned short port) {
+    if (address.family == IpAddress::Family::ipv4) {
+        sockaddr_in ipv4{};
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_port = htons(port);
+        std::memcpy(&ipv4.sin_addr, address.bytes.data(), sizeof ipv4.sin_addr);
+        return stream_address(AF_INET, ipv4);
+    }
+    sockaddr_in6 ipv6{};
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(port);
+    std::memcpy(&ipv6.sin6_addr, address.bytes.data(), sizeof ipv6.sin6_addr);
+    return stream_address(AF_INET6, ipv6);
 }
 
 }  // namespace
 
-std::vector<IpAddress> resolve_addresses(const std::string& host) {
-    std::vector<IpAddress> addresses;
-    for (const system::Address& address : resolve(host, 0, AF_UNSPEC).addresses) {
-        if (const auto ip = address_of(*reinterpret_cast<const sockaddr*>(address.bytes.data()))) {
-            addresses.push_back(*ip);
+Resolution resolve_host(const std::string& host, AddressFamilies families) {
+    system::start_sockets();
+    addrinfo hints{};
+    hints.ai_family = family_hint(families);
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int code = getaddrinfo(host.c_str(), nullptr, &hints, &list);
+    if (code != 0) {
+        return {{}, system::resolver_error_text(code)};
+    }
+    Resolution resolution;
+    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        if (const auto address = address_of(*entry->ai_addr)) {
+            resolution.addresses.push_back(*address);
         }
     }
-    return addresses;
+    freeaddrinfo(list);
+    return resolution;
 }
 
 Socket::~Socket() {
@@ -151,48 +144,44 @@ bool Socket::is_open() const {
     return handle_ != system::no_handle;
 }
 
-Connection connect_tcp(const std::string& host, unsigned short port, milliseconds timeout) {
-    if (!could_name_a_host(host)) {
-        return {Socket{}, "not a host name: " + host};
+Connection connect_tcp(const IpAddress& address, unsigned short port, milliseconds timeout,
+                       StopSignal stop) {
+    const system::Address target = socket_address_of(address, port);
+    Socket socket(system::open_non_blocking(target));
+    if (!socket.is_open()) {
+        return {Socket{}, system::error_text(system::last_error())};
     }
-    const Resolution resolution = resolve(host, port, AF_UNSPEC);
-    if (resolution.addresses.empty()) {
-        return {Socket{}, resolution.error};
+    if (std::string error = connect_address(socket, target, timeout, stop); !error.empty()) {
+        return {Socket{}, std::move(error)};
     }
-    std::string error;
-    for (const system::Address& address : resolution.addresses) {
-        Socket socket(system::open_non_blocking(address));
-        if (!socket.is_open()) {
-            error = system::error_text(system::last_error());
-            continue;
-        }
-        error = connect_address(socket, address, timeout);
-        if (error.empty()) {
-            return {std::move(socket), {}};
-        }
-    }
-    return {Socket{}, error};
+    return {std::move(socket), {}};
 }
 
-Readiness wait_until_ready(const Socket& socket, Direction direction, milliseconds timeout) {
+Readiness wait_until_ready(const Socket& socket, Direction direction, milliseconds timeout,
+                           StopSignal stop) {
     const auto deadline = Clock::now() + timeout;
     while (true) {
+        if (stop.raised()) {
+            return Readiness::stopped;
+        }
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        const milliseconds slice = std::min(left, kStopCheckInterval);
         const int count =
-            system::poll_one(socket.handle(), direction == Direction::write, poll_timeout(left));
+            system::poll_one(socket.handle(), direction == Direction::write, poll_timeout(slice));
         if (count > 0) {
             return Readiness::ready;
         }
-        if (count == 0) {
+        if (count == 0 && slice == left) {
             return Readiness::timed_out;
         }
-        if (!system::interrupted(system::last_error())) {
+        if (count < 0 && !system::interrupted(system::last_error())) {
             return Readiness::failed;
         }
     }
 }
 
-std::string send_all(const Socket& socket, std::string_view bytes, milliseconds timeout) {
+std::string send_all(const Socket& socket, std::string_view bytes, milliseconds timeout,
+                     StopSignal stop) {
     while (!bytes.empty()) {
         const long sent = system::send_some(socket.handle(), bytes.data(), bytes.size());
         if (sent >= 0) {
@@ -206,21 +195,18 @@ std::string send_all(const Socket& socket, std::string_view bytes, milliseconds 
         if (!system::would_block(error)) {
             return system::error_text(error);
         }
-        if (std::string waited = wait_for_writing(socket, timeout); !waited.empty()) {
+        if (std::string waited = wait_for_writing(socket, timeout, stop); !waited.empty()) {
             return waited;
         }
     }
     return {};
 }
 
-Received receive_once(const Socket& socket, std::size_t max_bytes, milliseconds timeout) {
-    switch (wait_until_ready(socket, Direction::read, timeout)) {
-        case Readiness::timed_out:
-            return {{}, false, true, system::error_text(system::timed_out_error())};
-        case Readiness::failed:
-            return {{}, false, false, system::error_text(system::last_error())};
-        case Readiness::ready:
-            break;
+Received receive_once(const Socket& socket, std::size_t max_bytes, milliseconds timeout,
+                      StopSignal stop) {
+    const Readiness readiness = wait_until_ready(socket, Direction::read, timeout, stop);
+    if (readiness != Readiness::ready) {
+        return {{}, false, readiness == Readiness::timed_out, readiness_error(readiness)};
     }
     std::string bytes(max_bytes, '\0');
     long count = 0;
@@ -232,18 +218,6 @@ Received receive_once(const Socket& socket, std::size_t max_bytes, milliseconds 
     }
     bytes.resize(static_cast<std::size_t>(count));
     return {std::move(bytes), count == 0, false, {}};
-}
-
-Ipv4Address resolve_ipv4(const std::string& host) {
-    const Resolution resolution = resolve(host, 0, AF_INET);
-    if (resolution.addresses.empty()) {
-        return {std::nullopt, resolution.error};
-    }
-    std::string text = dotted_ipv4(resolution.addresses.front());
-    if (text.empty()) {
-        return {std::nullopt, "no IPv4 address"};
-    }
-    return {std::move(text), {}};
 }
 
 bool is_ipv4_literal(const std::string& text) {
@@ -290,11 +264,12 @@ bool could_name_a_host(const std::string& text) {
 }
 
 Listener listen_on_loopback(const std::string& ipv4) {
-    const std::optional<system::Address> address = loopback_any_port(ipv4);
-    if (!address) {
+    const std::optional<IpAddress> address = parse_ip_address(ipv4);
+    if (!address || address->family != IpAddress::Family::ipv4) {
         return {Socket{}, 0, "not an IPv4 address: " + ipv4};
     }
-    const system::Address& loopback = *address;
+    // Port 0: the system chooses one.
+    const system::Address loopback = socket_address_of(*address, 0);
     Socket socket(system::open_non_blocking(loopback));
     if (!socket.is_open()) {
         return {Socket{}, 0, system::error_text(system::last_error())};

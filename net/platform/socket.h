@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "net/ip_address.h"
+#include "net/stop_signal.h"
 
 struct sockaddr;
 
 // The socket calls of the TCP and TLS probes and of the IPv4 look-up, in one
 // small interface so that each platform's file (POSIX sockets, Winsock)
 // implements them. Every socket made here is non-blocking; the waits are
-// bounded by the time-outs the callers pass. Failures carry the system's own
-// words.
+// bounded by the time-outs the callers pass and by their stop signals.
+// Failures carry the system's own words.
 namespace tavrion::net::platform {
 
 // One open socket, closed when its owner goes.
@@ -44,21 +45,23 @@ struct Connection {
     std::string error;  // empty when connected
 };
 
-// Resolves `host` and connects to the first of its addresses that accepts
-// within `timeout`; every address gets the whole time-out.
-Connection connect_tcp(const std::string& host, unsigned short port,
-                       std::chrono::milliseconds timeout);
+// Connects to `address` within `timeout`; a raised `stop` ends the wait.
+Connection connect_tcp(const IpAddress& address, unsigned short port,
+                       std::chrono::milliseconds timeout, StopSignal stop = {});
 
-enum class Readiness { ready, timed_out, failed };
+enum class Readiness { ready, timed_out, failed, stopped };
 enum class Direction { read, write };
 
-// Waits until the socket can be read or written without blocking.
+// Waits until the socket can be read or written without blocking. The wait
+// goes in slices of at most kStopCheckInterval and ends once `stop` is
+// raised.
 Readiness wait_until_ready(const Socket& socket, Direction direction,
-                           std::chrono::milliseconds timeout);
+                           std::chrono::milliseconds timeout, StopSignal stop = {});
 
-// Sends all bytes, each wait bounded by `timeout`. Empty when all went out.
+// Sends all bytes, each wait bounded by `timeout` and `stop`. Empty when all
+// went out.
 std::string send_all(const Socket& socket, std::string_view bytes,
-                     std::chrono::milliseconds timeout);
+                     std::chrono::milliseconds timeout, StopSignal stop = {});
 
 struct Received {
     std::string bytes;       // empty after a time-out, a close or an error
@@ -67,20 +70,19 @@ struct Received {
     std::string error;       // the system's words after an error or a time-out
 };
 
-// One read of at most `max_bytes`, waiting at most `timeout` for the first.
+// One read of at most `max_bytes`, waiting at most `timeout` for the first,
+// and no longer than `stop` stays down.
 Received receive_once(const Socket& socket, std::size_t max_bytes,
-                      std::chrono::milliseconds timeout);
+                      std::chrono::milliseconds timeout, StopSignal stop = {});
 
-// The IPv4 address of `host` in dotted text, through the system resolver.
-struct Ipv4Address {
-    std::optional<std::string> address;
-    std::string error;
+struct Resolution {
+    std::vector<IpAddress> addresses;  // in the resolver's order
+    std::string error;                 // the resolver's words when there is none
 };
-Ipv4Address resolve_ipv4(const std::string& host);
 
-// Every IPv4 and IPv6 address of `host`, through the system resolver; empty
-// when it does not resolve.
-std::vector<IpAddress> resolve_addresses(const std::string& host);
+// The addresses of `host` through the system resolver. It blocks for as long
+// as the resolver does: net/host_lookup.h bounds the wait.
+Resolution resolve_host(const std::string& host, AddressFamilies families);
 
 // True when `text` is an IPv4 address in dotted text ("a.b.c.d"), or an
 // IPv6 address.

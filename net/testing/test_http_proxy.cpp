@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "net/pinned_host.h"
 #include "net/url_parts.h"
 
 namespace tavrion::net::testing {
@@ -85,7 +86,8 @@ void TestHttpProxy::relay(TestConnection& client) {
         const std::lock_guard guard(mutex_);
         targets_.push_back(request->target);
     }
-    platform::Connection origin = platform::connect_tcp(request->host, request->port, kWait);
+    platform::Connection origin =
+        connect_to_host(request->host, request->port, kWait, std::nullopt);
     if (!origin.error.empty() || !platform::send_all(origin.socket, request->head, kWait).empty()) {
         client.send(kBadGateway);
         return;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "net/testing/curl_words.h"
+#include "net/testing/delayed_stop.h"
+#include "net/testing/hanging_resolver.h"
 #include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_proxy.h"
@@ -19,6 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::curl_words;
+using testing::DelayedStop;
+using testing::HangingResolver;
 using testing::ScopedEnvironment;
 using testing::TemporaryFolder;
 using testing::TestCertificateAuthority;
@@ -461,6 +465,45 @@ TEST_F(InternalRedirectTest, AHostNameWithAnInternalAddressIsRefusedByItsOwnLook
     ASSERT_TRUE(result.answered()) << result.error;
     EXPECT_EQ(result.response->refused_redirect, RedirectRefusal::internal_address);
     EXPECT_EQ(result.response->refused_location, target);
+}
+
+// The rule's own look-up of a hop's host is bounded: a resolver that hangs
+// fails the request at the connect time-out, or as soon as the abort flag is
+// raised, and the hop is neither followed nor taken for an internal one.
+TEST_F(InternalRedirectTest, AHangingLookUpOfTheHopsHostEndsTheRequest) {
+    const HangingResolver hanging;
+    const HostResolver hangs_for_the_hop = [hang = hanging.resolver()](const std::string& host) {
+        return host == "hanging.localhost" ? hang(host) : host_addresses(host);
+    };
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds connect_timeout;
+        std::chrono::milliseconds abort_after;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"at the connect time-out", 300ms, 60s,
+         "cannot check where the redirect leads: the name look-up timed out"},
+        {"at the abort", 30s, 200ms, "Operation was aborted by an application callback: cancelled"},
+    };
+    const std::string target =
+        "http://hanging.localhost:" + std::to_string(service_.port()) + "/admin";
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DelayedStop abort(row.abort_after);
+        const HttpClient client{{.ca_bundle = authority_.certificate_file(),
+                                 .abort = abort.signal(),
+                                 .is_internal = testing::is_internal_beside_loopback_internet,
+                                 .resolve = hangs_for_the_hop}};
+        const auto started = std::chrono::steady_clock::now();
+        const HttpResult result = client.perform(
+            {.url = http_.url("/to?target=") + target, .connect_timeout = row.connect_timeout});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+        EXPECT_FALSE(result.answered());
+        EXPECT_EQ(result.error, row.error);
+    }
+    hanging.release();
+    EXPECT_EQ(service_.request_count(), 0u);
 }
 
 TEST_F(InternalRedirectTest, AConnectionKeptFromAnEarlierHopIsRefusedAsWell) {

@@ -28,7 +28,7 @@ TEST(BytesReceived, CountsArrivedBytesBeforeTheyAreRead) {
     using namespace std::chrono_literals;
     Listener listener = listen_on_loopback();
     ASSERT_TRUE(listener.socket.is_open()) << listener.error;
-    Connection client = connect_tcp("127.0.0.1", listener.port, 5s);
+    Connection client = connect_tcp(*parse_ip_address("127.0.0.1"), listener.port, 5s);
     ASSERT_TRUE(client.socket.is_open()) << client.error;
     const Socket server = accept_connection(listener.socket, 5s);
     ASSERT_TRUE(server.is_open());

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "net/ipv4_lookup.h"
+#include "net/testing/delayed_stop.h"
 #include "net/testing/test_tcp_server.h"
+#include "net/testing/unanswered_ports.h"
 
 namespace tavrion::net {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::DelayedStop;
 using testing::TestConnection;
 using testing::TestTcpServer;
 
@@ -86,6 +89,27 @@ TEST(TcpProbe, RefusesTextsThatCannotNameAHost) {
     EXPECT_TRUE(probe_tcp(literal).open);
 }
 
+// "Annulla" in the middle of a probe: whatever the probe waits for, it ends
+// soon after the stop, long before its time-outs, and says it was stopped
+// rather than that the port is closed.
+TEST(TcpProbe, AStopEndsTheWaitAndTheProbeSaysSo) {
+    const testing::UnansweredPorts unanswered;
+    for (const testing::UnansweredPorts::Port& row : unanswered.ports()) {
+        SCOPED_TRACE(row.wait);
+        const DelayedStop stop(200ms);
+        const TcpProbeResult result = probe_tcp({.host = "127.0.0.1",
+                                                 .port = row.port,
+                                                 .connect_timeout = 5s,
+                                                 .payload = "\r\n",
+                                                 .read_timeout = 5s,
+                                                 .stop = stop.signal()});
+        EXPECT_TRUE(result.stopped);
+        EXPECT_FALSE(result.open);
+        EXPECT_EQ(result.error, kStoppedError);
+        EXPECT_LT(stop.since_raised(), 2s);
+    }
+}
+
 TEST(Ipv4Lookup, ResolvesNamesAndKeepsDottedAddresses) {
     struct Case {
         std::string host;
@@ -102,7 +126,7 @@ TEST(Ipv4Lookup, ResolvesNamesAndKeepsDottedAddresses) {
              {std::string("127.0.0.1\0.example", 19), std::nullopt},
          }) {
         SCOPED_TRACE(row.host);
-        const Ipv4Lookup lookup = lookup_ipv4(row.host);
+        const Ipv4Lookup lookup = lookup_ipv4(row.host, 5s);
         EXPECT_EQ(lookup.address, row.address);
         EXPECT_EQ(lookup.error.empty(), row.address.has_value()) << lookup.error;
     }

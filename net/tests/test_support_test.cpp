@@ -25,8 +25,8 @@ TEST(TestSupport, HttpsServerAnswersWithAnIssuedCertificate) {
 
 TEST(TestSupport, TcpServerSendsItsBanner) {
     TestTcpServer server(send_banner("hello\r\n"));
-    platform::Connection connection =
-        platform::connect_tcp("127.0.0.1", server.port(), std::chrono::seconds(5));
+    platform::Connection connection = platform::connect_tcp(*parse_ip_address("127.0.0.1"),
+                                                            server.port(), std::chrono::seconds(5));
     ASSERT_TRUE(connection.socket.is_open()) << connection.error;
     EXPECT_EQ(platform::receive_once(connection.socket, 100, std::chrono::seconds(5)).bytes,
               "hello\r\n");

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "net/testing/delayed_stop.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
 #include "net/testing/test_tcp_server.h"
+#include "net/testing/unanswered_ports.h"
 
 namespace tavrion::net {
 namespace {
@@ -14,6 +16,7 @@ using namespace std::chrono_literals;
 using testing::CertificateFiles;
 using testing::CertificateRequest;
 using testing::days_ago;
+using testing::DelayedStop;
 using testing::TemporaryFolder;
 using testing::TestCertificateAuthority;
 using testing::TestHttpServer;
@@ -142,6 +145,24 @@ TEST_F(TlsProbeTest, FailsWhenNothingListens) {
     const TlsProbeResult refused = probe_.inspect("127.0.0.2", server.port(), probe_timeout);
     EXPECT_FALSE(refused.certificate);
     EXPECT_EQ(refused.error, "Connection refused");
+}
+
+// A stop during the connection or during a handshake that the server never
+// answers ends the probe long before its time-outs (5 s for each, up to 20 s
+// for the handshake).
+TEST_F(TlsProbeTest, AStopEndsTheConnectionAndTheHandshake) {
+    const testing::UnansweredPorts unanswered;
+    for (const testing::UnansweredPorts::Port& row : unanswered.ports()) {
+        SCOPED_TRACE(row.wait);
+        const DelayedStop stop(200ms);
+        const TlsProbeResult result =
+            TlsProbe({.ca_bundle = trusted_.certificate_file(), .stop = stop.signal()})
+                .inspect("localhost", row.port, probe_timeout);
+        EXPECT_TRUE(result.stopped);
+        EXPECT_FALSE(result.certificate);
+        EXPECT_EQ(result.error, kStoppedError);
+        EXPECT_LT(stop.since_raised(), 2s);
+    }
 }
 
 }  // namespace

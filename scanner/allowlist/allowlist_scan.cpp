@@ -1,6 +1,7 @@
 #include "scanner/allowlist/allowlist_scan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "net/ip_address.h"
@@ -9,6 +10,9 @@
 
 namespace tavrion::scanner {
 namespace {
+
+// A name that takes longer has no address for the network entries.
+constexpr std::chrono::seconds kAddressLookupTimeout{5};
 
 std::string note_part(const AllowlistEntry& entry) {
     return entry.note.empty() ? std::string() : " (nota: \"" + entry.note + "\")";
@@ -27,13 +31,14 @@ std::string findings_part(const AllowlistEntry& entry) {
 
 }  // namespace
 
-AllowlistSubject allowlist_subject(const ScannedAddress& address, bool needs_address) {
+AllowlistSubject allowlist_subject(const ScannedAddress& address, bool needs_address,
+                                   net::StopSignal stop) {
     AllowlistSubject subject{.url = normal_url(address.url),
                              .domain = address.domain,
                              .host = typed_host(address.domain),
                              .address = net::parse_ip_address(address.host)};
     if (!subject.address && needs_address) {
-        const net::Ipv4Lookup lookup = net::lookup_ipv4(address.host);
+        const net::Ipv4Lookup lookup = net::lookup_ipv4(address.host, kAddressLookupTimeout, stop);
         if (lookup.address) {
             subject.address = net::parse_ip_address(*lookup.address);
         }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/stop_signal.h"
 #include "scanner/allowlist/allowlist_matcher.h"
 #include "scanner/allowlist/site_allowance.h"
 #include "scanner/finding.h"
@@ -16,8 +17,10 @@ namespace tavrion::scanner {
 
 // The scanned address in the forms the entries are compared with. The host's
 // address is looked up (IPv4, the system resolver) only when the allowlist
-// holds networks and the host is a name.
-AllowlistSubject allowlist_subject(const ScannedAddress& address, bool needs_address);
+// holds networks and the host is a name; a raised `stop` ends that wait,
+// and the subject then has no address.
+AllowlistSubject allowlist_subject(const ScannedAddress& address, bool needs_address,
+                                   net::StopSignal stop = {});
 
 // Marks every Finding that one of `covering` allows (the first such entry
 // in document order), except threat intelligence, and takes its points out

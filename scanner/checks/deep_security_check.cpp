@@ -51,6 +51,8 @@ constexpr int kTrustBonus = 30;
 constexpr int kNewCertificateDays = 14;
 constexpr int kEstablishedCertificateDays = 30;
 
+// A name that takes longer to resolve counts as one without an address.
+constexpr auto kDnsTimeout = 5s;
 constexpr auto kPortConnectTimeout = 800ms;
 constexpr auto kPortReadTimeout = 500ms;
 constexpr auto kRedirectTimeout = 4s;
@@ -147,27 +149,36 @@ std::future<std::invoke_result_t<Work>> start_concurrently(const Work& work) {
 
 // Probes every port at once: a host that drops packets costs one connect
 // time-out, not one per port. The open ones come back in the order of `ports`.
-std::vector<OpenPort> open_ports_among(const std::string& host,
-                                       const std::vector<unsigned short>& ports,
-                                       const std::optional<net::PinnedHost>& pin) {
+// Nothing when the stop signal cut a probe short: a stopped probe tells
+// nothing about its port.
+std::optional<std::vector<OpenPort>> open_ports_among(const std::string& host,
+                                                      const std::vector<unsigned short>& ports,
+                                                      const net::HttpClientOptions& network) {
     std::vector<std::future<net::TcpProbeResult>> probes;
     probes.reserve(ports.size());
     for (const unsigned short port : ports) {
-        probes.push_back(start_concurrently([&host, &pin, port] {
+        probes.push_back(start_concurrently([&host, &network, port] {
             return net::probe_tcp({.host = host,
                                    .port = port,
                                    .connect_timeout = kPortConnectTimeout,
                                    .payload = "\r\n",
                                    .read_timeout = kPortReadTimeout,
                                    .max_read = 1024,
-                                   .pinned_host = pin});
+                                   .pinned_host = network.pinned_host,
+                                   .stop = network.abort});
         }));
     }
     std::vector<OpenPort> open_ports;
+    bool stopped = false;
     for (std::size_t index = 0; index < ports.size(); ++index) {
-        if (net::TcpProbeResult probe = probes[index].get(); probe.open) {
+        net::TcpProbeResult probe = probes[index].get();
+        stopped = stopped || probe.stopped;
+        if (probe.open) {
             open_ports.push_back({ports[index], std::move(probe.answer)});
         }
+    }
+    if (stopped) {
+        return std::nullopt;
     }
     return open_ports;
 }
@@ -282,7 +293,10 @@ void DeepSecurityCheck::raise(int points, Finding finding) {
 
 void DeepSecurityCheck::check_dns_infrastructure() {
     log_("[DEEP-SEC] Risoluzione record A (IPv4) / DNS Resolver...");
-    const net::Ipv4Lookup lookup = net::lookup_ipv4(host_);
+    const net::Ipv4Lookup lookup = net::lookup_ipv4(host_, kDnsTimeout, options_.http.abort);
+    if (lookup.stopped) {
+        return;
+    }
     if (!lookup.address) {
         raise(kMissingDnsPenalty, {std::string(kFindingMissingDns),
                                    impact_of(kMissingDnsPenalty),
@@ -306,8 +320,12 @@ void DeepSecurityCheck::check_dns_infrastructure() {
 
 void DeepSecurityCheck::check_critical_ports() {
     log_("[DEEP-SEC] Fingerprinting Porte Logiche Rischiose (Telnet/RDP/FTP/SSH)...");
-    const std::vector<OpenPort> open_ports =
-        open_ports_among(host_, options_.target_ports, options_.http.pinned_host);
+    const std::optional<std::vector<OpenPort>> probed =
+        open_ports_among(host_, options_.target_ports, options_.http);
+    if (!probed) {
+        return;
+    }
+    const std::vector<OpenPort>& open_ports = *probed;
     if (open_ports.empty()) {
         log_("[OK] La superficie d'attacco logistica d'amministrazione risulta chiusa.");
         return;
@@ -380,6 +398,9 @@ void DeepSecurityCheck::analyze_ssl_lifecycle() {
     const net::TlsProbeResult probe =
         net::TlsProbe(options_.tls)
             .inspect(host_, tls_port_of(url_, options_.tls_port), kTlsTimeout);
+    if (probe.stopped) {
+        return;
+    }
     if (!probe.certificate) {
         log_("[WARN] Analisi SSL Lifecycle abortita o HTTP Puro: " + probe.error);
         return;

@@ -26,7 +26,9 @@ struct DeepCheckOptions {
     // The certificate probe's port when the scanned https URL names none.
     unsigned short tls_port = 443;
     net::TlsProbeOptions tls;
-    // Its pinned host serves the port probes too.
+    // Its pinned host serves the port probes too, and its abort flag ends
+    // the port probes and the look-up as well as the redirect trace; the
+    // certificate probe has its own in `tls`.
     net::HttpClientOptions http;
 };
 

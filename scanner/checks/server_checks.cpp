@@ -27,6 +27,9 @@ constexpr Points kVulnerableBannerPoints = 15;
 void check_tls_socket(const std::string& domain, unsigned short port,
                       const net::TlsProbeOptions& options, const LogSink& log) {
     const net::TlsProbeResult result = net::TlsProbe(options).inspect(domain, port, kTlsTimeout);
+    if (result.stopped) {
+        return;  // the scan ends without this section's verdict
+    }
     if (result.certificate) {
         log("[OK] Socket TLS sicuro e certificato recuperato (Validazione CA base OK).");
     } else {

@@ -12,7 +12,8 @@
 // HEAD response.
 namespace tavrion::scanner {
 
-// Logs whether a verified handshake with the domain succeeded; adds nothing.
+// Logs whether a verified handshake with the domain succeeded; adds nothing,
+// and logs nothing when the options' stop signal ended the handshake.
 void check_tls_socket(const std::string& domain, unsigned short port,
                       const net::TlsProbeOptions& options, const LogSink& log);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "net/testing/closed_port.h"
+#include "net/testing/delayed_stop.h"
+#include "net/testing/dropping_port.h"
+#include "net/testing/hanging_resolver.h"
 #include "net/testing/loopback_internet.h"
 #include "net/testing/test_certificates.h"
 #include "net/testing/test_http_server.h"
@@ -327,6 +331,62 @@ TEST_F(ScanPipeline, AStopEndsTheScanWithinASecond) {
         EXPECT_THAT(recorder_.endings, ElementsAre("cancelled"));
         EXPECT_EQ(recorder_.score, -1);
     }
+}
+
+// The waits that only the network ends: the look-up of the scanned name,
+// section 3's TLS test and the deep checks' probes (a certificate probe
+// whose server never answers its hello, ports that drop the SYN). A stop
+// raised in any of them ends the scan as "cancelled" long before their
+// time-outs (7 s for the look-up, 12 s for a handshake), and the stopped
+// checks log no verdict of their own.
+TEST_F(ScanPipeline, AStopDuringANetworkWaitEndsTheScanPromptly) {
+    using namespace std::chrono_literals;
+    const net::testing::HangingResolver hanging;
+    const net::testing::TestTcpServer silent(net::testing::stay_silent());
+    const net::testing::DroppingPort dropping;
+    struct Case {
+        const char* name;
+        std::string raise_at;  // the log line's start; empty: 200 ms after the start
+        std::function<void(ScanEnvironment&)> waits;
+        std::string no_line;  // the verdict the stopped check would have logged
+    };
+    const std::vector<Case> cases = {
+        {"the look-up of the scanned name", "",
+         [&](ScanEnvironment& environment) { environment.http.resolve = hanging.resolver(); },
+         "[SCAN]"},
+        {"section 3's TLS test", "\n--- 3.",
+         [&](ScanEnvironment& environment) { environment.tls_port = silent.port(); },
+         "[WARN] Impossibile confermare certificato"},
+        {"the deep checks' certificate and port probes", "\n--- 7.",
+         [&](ScanEnvironment& environment) {
+             environment.deep.tls_port = silent.port();
+             environment.deep.target_ports = {dropping.port()};
+         },
+         "[WARN] Analisi SSL Lifecycle"},
+    };
+    const std::string url = serve(kLegalPage).url("/");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        recorder_ = {};
+        ScanEnvironment environment = environment_;
+        row.waits(environment);
+        net::testing::DelayedStop stop(row.raise_at.empty() ? 200ms : 60s);
+        environment.stop = stop.flag();
+        ScanSink sink = recorder_.sink();
+        sink.log = [&, log = sink.log](const std::string& line) {
+            log(line);
+            if (!row.raise_at.empty() && line.starts_with(row.raise_at)) {
+                stop.raise();
+            }
+        };
+        run_heuristics(url, environment, sink);
+        EXPECT_GT(stop.since_raised(), std::chrono::seconds::zero()) << "no stop was raised";
+        EXPECT_LT(stop.since_raised(), 2s);
+        EXPECT_THAT(recorder_.endings, ElementsAre("cancelled"));
+        EXPECT_EQ(recorder_.score, -1);
+        EXPECT_THAT(recorder_.logs, Not(Contains(StartsWith(row.no_line))));
+    }
+    hanging.release();
 }
 
 TEST_F(ScanPipeline, ProbeTriesHttpsFirstAndStopsWhenItAnswers) {
