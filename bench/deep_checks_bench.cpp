@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/dropping_port.h"
+#include "net/testing/closed_port.h"
+#include "net/testing/dropping_port.h"
 #include "scanner/checks/deep_security_check.h"
 
 namespace {
 
-using tavrion::bench::DroppingPort;
-using tavrion::bench::refusing_port;
+using tavrion::net::testing::closed_port;
+using tavrion::net::testing::DroppingPort;
 using tavrion::scanner::DeepCheckOptions;
 using tavrion::scanner::DeepSecurityCheck;
 
@@ -19,7 +20,7 @@ constexpr int kAdminPorts = 5;
 
 void BM_DeepChecksWithDroppingAdminPorts(benchmark::State& state) {
     const std::vector<DroppingPort> ports(kAdminPorts);
-    const unsigned short refusing = refusing_port();
+    const unsigned short refusing = closed_port();
     DeepCheckOptions options;
     options.target_ports.clear();
     for (const DroppingPort& port : ports) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/dropping_port.h"
+#include "net/testing/dropping_port.h"
 #include "net/testing/test_http_server.h"
 #include "scanner/scan_configuration.h"
 #include "scanner/scan_pipeline.h"
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace tavrion;
-using bench::DroppingPort;
+using net::testing::DroppingPort;
 
 constexpr int kAdminPorts = 5;
 
