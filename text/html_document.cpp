@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/ascii_text.h"
+#include "text/parse_arena.h"
 
 namespace tavrion::text {
 namespace {
@@ -82,11 +83,14 @@ std::size_t bounded_length(std::string_view html) {
     return html.size();
 }
 
-GumboOptions parse_options() {
+GumboOptions parse_options(ParseArena& arena) {
     GumboOptions options = kGumboDefaultOptions;
     // The scanner reads documents, it does not validate them; error records
     // only cost memory.
     options.max_errors = 0;
+    options.allocator = &ParseArena::allocate;
+    options.deallocator = &ParseArena::release;
+    options.userdata = &arena;
     return options;
 }
 
@@ -159,15 +163,13 @@ std::optional<HtmlElement> HtmlElement::ancestor(std::string_view tag_name) cons
     return std::nullopt;
 }
 
-HtmlDocument::HtmlDocument(std::string_view html) {
-    const GumboOptions options = parse_options();
+HtmlDocument::HtmlDocument(std::string_view html) : arena_(std::make_unique<ParseArena>()) {
+    const GumboOptions options = parse_options(*arena_);
     output_ = gumbo_parse_with_options(&options, html.data(), bounded_length(html));
 }
 
-HtmlDocument::~HtmlDocument() {
-    const GumboOptions options = parse_options();
-    gumbo_destroy_output(&options, output_);
-}
+// Nothing to destroy node by node: the tree lives in the arena.
+HtmlDocument::~HtmlDocument() = default;
 
 void HtmlDocument::for_each_element(const std::function<void(const HtmlElement&)>& visit) const {
     std::vector<const GumboNode*> pending{output_->document};

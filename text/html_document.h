@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ struct GumboInternalNode;
 struct GumboInternalOutput;
 
 namespace tavrion::text {
+
+class ParseArena;
 
 // One element of a parsed document; valid while its document lives.
 class HtmlElement {
@@ -47,7 +50,8 @@ class HtmlDocument {
     void for_each_element(const std::function<void(const HtmlElement&)>& visit) const;
 
   private:
-    GumboInternalOutput* output_;
+    std::unique_ptr<ParseArena> arena_;
+    GumboInternalOutput* output_ = nullptr;
 };
 
 }  // namespace tavrion::text
