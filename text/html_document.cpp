@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/ascii_text.h"
+#include "text/html_text_runs.h"
 #include "text/parse_arena.h"
 
 namespace tavrion::text {
@@ -108,6 +109,45 @@ void collapse_into(std::string& out, std::string_view text, std::size_t max_byte
     }
 }
 
+// The text of `node` and everything inside it, collapsed, up to `max_bytes`;
+// `read` sees every text node the text is taken from.
+template <typename Read>
+std::string collapsed_text(const GumboNode* top, std::size_t max_bytes, const Read& read) {
+    std::string out;
+    std::vector<const GumboNode*> pending{top};
+    while (!pending.empty() && out.size() < max_bytes) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+            node->type == GUMBO_NODE_CDATA) {
+            read(node);
+            collapse_into(out, node->v.text.text, max_bytes);
+            continue;
+        }
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) {
+            continue;
+        }
+        const GumboVector& children = node->v.element.children;
+        for (unsigned int i = children.length; i > 0; --i) {
+            pending.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
+        }
+    }
+    return out;
+}
+
+// Marks in `read` every cut run of `runs` that a text node spanning
+// `[start, end)` of the parsed copy takes characters from.
+void mark_runs(const std::vector<TextRun>& runs, std::size_t start, std::size_t end,
+               std::vector<bool>& read) {
+    auto run = std::ranges::partition_point(
+        runs, [start](const TextRun& r) { return r.at + r.kept <= start; });
+    for (; run != runs.end() && run->at < end; ++run) {
+        if (run->cut()) {
+            read[static_cast<std::size_t>(run - runs.begin())] = true;
+        }
+    }
+}
+
 }  // namespace
 
 std::string HtmlElement::tag() const {
@@ -130,24 +170,7 @@ std::optional<std::string_view> HtmlElement::attribute(std::string_view name) co
 }
 
 std::string HtmlElement::text(std::size_t max_bytes) const {
-    std::string out;
-    std::vector<const GumboNode*> pending{node_};
-    while (!pending.empty() && out.size() < max_bytes) {
-        const GumboNode* node = pending.back();
-        pending.pop_back();
-        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
-            node->type == GUMBO_NODE_CDATA) {
-            collapse_into(out, node->v.text.text, max_bytes);
-            continue;
-        }
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) {
-            continue;
-        }
-        const GumboVector& children = node->v.element.children;
-        for (unsigned int i = children.length; i > 0; --i) {
-            pending.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
-        }
-    }
+    std::string out = collapsed_text(node_, max_bytes, [](const GumboNode*) {});
     while (!out.empty() && out.back() == ' ') {
         out.pop_back();
     }
@@ -163,13 +186,78 @@ std::optional<HtmlElement> HtmlElement::ancestor(std::string_view tag_name) cons
     return std::nullopt;
 }
 
-HtmlDocument::HtmlDocument(std::string_view html) : arena_(std::make_unique<ParseArena>()) {
-    const GumboOptions options = parse_options(*arena_);
-    output_ = gumbo_parse_with_options(&options, html.data(), bounded_length(html));
+std::size_t HtmlElement::depth() const {
+    std::size_t depth = 0;
+    for (const GumboNode* node = node_->parent; node != nullptr; node = node->parent) {
+        depth += node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE ? 1 : 0;
+    }
+    return depth;
+}
+
+HtmlDocument::HtmlDocument(std::string_view html) {
+    parse(html.substr(0, bounded_length(html)));
+}
+
+HtmlDocument::HtmlDocument(std::string_view html, std::string_view text_tag,
+                           std::size_t max_text_bytes) {
+    const std::string_view bounded = html.substr(0, bounded_length(html));
+    ShortenedHtml first = shorten_text_runs(bounded, text_tag, max_text_bytes);
+    const std::vector<TextRun> runs = std::move(first.runs);
+    parse_copy(std::move(first.html));
+    // Runs after each start tag are kept whole up to its end tag; an element
+    // left open, an anchor the parser re-creates further on or one moved by
+    // a table may still read from a cut run. The tree does not depend on the
+    // cuts, so a second copy with those runs whole gives the same tree with
+    // those texts whole: a text read from the cut copy is never longer than
+    // the whole one, so the whole one reads from no other run.
+    const std::vector<bool> read = runs_read(runs, text_tag, max_text_bytes);
+    if (std::ranges::find(read, true) != read.end()) {
+        parse_copy(shorten_text_runs(bounded, text_tag, max_text_bytes, read).html);
+    }
 }
 
 // Nothing to destroy node by node: the tree lives in the arena.
 HtmlDocument::~HtmlDocument() = default;
+
+void HtmlDocument::parse(std::string_view html) {
+    auto arena = std::make_unique<ParseArena>();
+    const GumboOptions options = parse_options(*arena);
+    output_ = gumbo_parse_with_options(&options, html.data(), html.size());
+    arena_ = std::move(arena);
+}
+
+void HtmlDocument::parse_copy(std::string html) {
+    // The tree points into the text it was parsed from: the old tree goes
+    // before its text does.
+    arena_.reset();
+    copy_ = std::move(html);
+    parse(copy_);
+}
+
+std::vector<bool> HtmlDocument::runs_read(const std::vector<TextRun>& runs,
+                                          std::string_view text_tag,
+                                          std::size_t max_text_bytes) const {
+    std::vector<bool> read(runs.size(), false);
+    // A tag HTML knows is compared by its number, which spares a copy of
+    // every element's name.
+    const GumboTag known = gumbo_tagn_enum(text_tag.data(), static_cast<unsigned>(text_tag.size()));
+    for_each_element([&](const HtmlElement& element) {
+        const GumboTag tag = element.node_->v.element.tag;
+        if (known != GUMBO_TAG_UNKNOWN ? tag != known : element.tag() != text_tag) {
+            return;
+        }
+        collapsed_text(element.node_, max_text_bytes, [&](const GumboNode* node) {
+            const GumboStringPiece& source = node->v.text.original_text;
+            if (source.data == nullptr || source.data < copy_.data() ||
+                source.data > copy_.data() + copy_.size()) {
+                return;
+            }
+            const auto start = static_cast<std::size_t>(source.data - copy_.data());
+            mark_runs(runs, start, start + source.length, read);
+        });
+    });
+    return read;
+}
 
 void HtmlDocument::for_each_element(const std::function<void(const HtmlElement&)>& visit) const {
     std::vector<const GumboNode*> pending{output_->document};
