@@ -1,6 +1,8 @@
 #include "text/unicode_text.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unicode/uchar.h>
 #include <unordered_map>
 #include <vector>
@@ -8,9 +10,32 @@
 #include "text/utf8.h"
 
 namespace tavrion::text {
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Where the ASCII bytes from `offset` end, eight at a time: most text is
+// ASCII, and an e-mail part of ten MiB is checked whole.
+std::size_t ascii_end(std::string_view bytes, std::size_t offset) {
+    std::uint64_t word = 0;
+    while (offset + sizeof word <= bytes.size()) {
+        std::memcpy(&word, bytes.data() + offset, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+        offset += sizeof word;
+    }
+    while (offset < bytes.size() && static_cast<unsigned char>(bytes[offset]) < 0x80) {
+        ++offset;
+    }
+    return offset;
+}
+
+}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t offset = 0; offset < bytes.size();) {
+    for (std::size_t offset = ascii_end(bytes, 0); offset < bytes.size();
+         offset = ascii_end(bytes, offset)) {
         const auto decoded = utf8::decode_at(bytes, offset);
         if (!decoded) {
             return false;
