@@ -1,7 +1,10 @@
 #include "scanner/mail/html_links.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/url_parts.h"
 #include "text/ascii_text.h"
@@ -13,6 +16,15 @@ namespace {
 // The white space a browser strips around an address, and inside it.
 constexpr std::string_view kUrlBlanks = " \t\r\n\f";
 constexpr std::size_t kLongestLinkText = 1024;
+// The elements links are read from; the anchor is the one whose text
+// they read too.
+constexpr std::string_view kAnchorTag = "a";
+constexpr std::string_view kBaseTag = "base";
+constexpr std::string_view kAreaTag = "area";
+constexpr std::string_view kFormTag = "form";
+constexpr std::string_view kMetaTag = "meta";
+constexpr std::array<std::string_view, 4> kNavigatingTags = {kAnchorTag, kAreaTag, kFormTag,
+                                                             kMetaTag};
 
 bool is_web_address(std::string_view url) {
     return net::has_scheme(url, "http") || net::has_scheme(url, "https");
@@ -78,39 +90,35 @@ std::optional<std::string_view> refresh_address(std::string_view content) {
     return rest.empty() ? std::nullopt : std::optional<std::string_view>(rest);
 }
 
-std::optional<std::string> document_base(const text::HtmlDocument& document) {
-    std::optional<std::string> base;
-    document.for_each_element([&base](const text::HtmlElement& element) {
-        if (base || element.tag() != "base") {
-            return;
+// The address of a "<base href>" the links are read against; nothing for a
+// base that names no web address, which leaves the next one to count.
+std::optional<std::string> base_address(const text::HtmlElement& element) {
+    if (const auto href = element.attribute("href")) {
+        std::string url = cleaned(*href);
+        if (is_web_address(url)) {
+            return url;
         }
-        if (const auto href = element.attribute("href")) {
-            const std::string url = cleaned(*href);
-            if (is_web_address(url)) {
-                base = url;
-            }
-        }
-    });
-    return base;
+    }
+    return std::nullopt;
 }
 
 // The reference and the text of a navigating element; nothing for any other.
 std::optional<FoundLink> reference_of(const text::HtmlElement& element) {
     const std::string tag = element.tag();
-    if (tag == "a") {
+    if (tag == kAnchorTag) {
         if (const auto href = element.attribute("href")) {
             return FoundLink{std::string(*href), element.text(kLongestLinkText)};
         }
-    } else if (tag == "area") {
+    } else if (tag == kAreaTag) {
         if (const auto href = element.attribute("href")) {
             return FoundLink{std::string(*href),
                              std::string(element.attribute("alt").value_or(""))};
         }
-    } else if (tag == "form") {
+    } else if (tag == kFormTag) {
         if (const auto action = element.attribute("action")) {
             return FoundLink{std::string(*action), {}};
         }
-    } else if (tag == "meta") {
+    } else if (tag == kMetaTag) {
         const auto equiv = element.attribute("http-equiv");
         const auto content = element.attribute("content");
         if (equiv && content && text::to_lower_ascii(*equiv) == "refresh") {
@@ -125,22 +133,29 @@ std::optional<FoundLink> reference_of(const text::HtmlElement& element) {
 }  // namespace
 
 void for_each_html_link(std::string_view html, const std::function<bool(FoundLink)>& found) {
-    const text::HtmlDocument document(html);
-    const std::optional<std::string> base = document_base(document);
-    bool stopped = false;
+    const text::HtmlDocument document(html, kAnchorTag, kLongestLinkText);
+    // One walk finds the base, which counts for the links before it too, and
+    // the elements that may navigate, read against it afterwards.
+    std::optional<std::string> base;
+    std::vector<text::HtmlElement> navigating;
     document.for_each_element([&](const text::HtmlElement& element) {
-        if (stopped) {
-            return;
+        const std::string tag = element.tag();
+        if (tag == kBaseTag) {
+            base = base ? base : base_address(element);
+        } else if (std::ranges::find(kNavigatingTags, tag) != kNavigatingTags.end()) {
+            navigating.push_back(element);
         }
+    });
+    for (const text::HtmlElement& element : navigating) {
         std::optional<FoundLink> link = reference_of(element);
         if (!link) {
-            return;
+            continue;
         }
         std::optional<std::string> target = target_of(link->url, base);
         if (target && !found({std::move(*target), std::move(link->text)})) {
-            stopped = true;
+            return;
         }
-    });
+    }
 }
 
 }  // namespace tavrion::scanner::mail

@@ -59,17 +59,18 @@ std::optional<std::string> converted(std::string_view bytes, const std::string& 
 
 }  // namespace
 
-std::string text_to_utf8(std::string_view bytes, std::string_view charset) {
-    if (text::is_valid_utf8(bytes) && names_utf8(charset)) {
-        return std::string(bytes);
+std::string text_to_utf8(std::string bytes, std::string_view charset) {
+    const bool valid = text::is_valid_utf8(bytes);
+    if (valid && names_utf8(charset)) {
+        return bytes;
     }
     if (!names_utf8(charset)) {
         if (std::optional<std::string> text = converted(bytes, std::string(charset))) {
             return text::decode_utf8_lossy(*text);
         }
     }
-    if (text::is_valid_utf8(bytes)) {
-        return std::string(bytes);
+    if (valid) {
+        return bytes;
     }
     return converted(bytes, kFallbackCharset).value_or(text::decode_utf8_lossy(bytes));
 }

@@ -10,6 +10,6 @@ namespace tavrion::scanner::mail {
 // that are valid UTF-8 stay as they are, anything else is read as
 // Windows-1252, the charset mislabelled mail most often is written in.
 // Bytes the charset cannot map become U+FFFD.
-std::string text_to_utf8(std::string_view bytes, std::string_view charset);
+std::string text_to_utf8(std::string bytes, std::string_view charset);
 
 }  // namespace tavrion::scanner::mail
