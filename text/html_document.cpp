@@ -238,12 +238,16 @@ std::vector<bool> HtmlDocument::runs_read(const std::vector<TextRun>& runs,
                                           std::string_view text_tag,
                                           std::size_t max_text_bytes) const {
     std::vector<bool> read(runs.size(), false);
-    // A tag HTML knows is compared by its number, which spares a copy of
-    // every element's name.
-    const GumboTag known = gumbo_tagn_enum(text_tag.data(), static_cast<unsigned>(text_tag.size()));
+    // An element of a tag HTML knows is compared by the tag's number, which
+    // spares a copy of every element's name; any other by its name as tag()
+    // gives it, which is what the reader compares.
+    GumboTag known = gumbo_tagn_enum(text_tag.data(), static_cast<unsigned>(text_tag.size()));
+    if (known != GUMBO_TAG_UNKNOWN && gumbo_normalized_tagname(known) != text_tag) {
+        known = GUMBO_TAG_LAST;
+    }
     for_each_element([&](const HtmlElement& element) {
         const GumboTag tag = element.node_->v.element.tag;
-        if (known != GUMBO_TAG_UNKNOWN ? tag != known : element.tag() != text_tag) {
+        if (tag != GUMBO_TAG_UNKNOWN ? tag != known : element.tag() != text_tag) {
             return;
         }
         collapsed_text(element.node_, max_text_bytes, [&](const GumboNode* node) {

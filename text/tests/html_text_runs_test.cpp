@@ -81,6 +81,10 @@ const std::vector<SameTreeCase> kSameTreeCases = {
                                            prose(1) + "\xE2\x82" + "<a href=u>\xE2\x82" + prose(1) +
                                            "\xC3</a>\xC3\xA8" + prose(1) + "<" + prose(1) + "</ " +
                                            prose(1) + "> <?pi " + prose(1) + ">" + prose(1)},
+    // The parser ends the name at the vertical tab, the element is of no
+    // tag it knows, and it still counts as an anchor by its name.
+    {"anchor_of_a_name_the_parser_does_not_know",
+     "<b><a\vhref=x>" + prose(1) + "</b>" + prose(1) + "<p>" + prose(1)},
     {"unfinished_markup", prose(1) + "<a href=x>" + prose(1) + "<div class=\"" + prose(2)},
 };
 
