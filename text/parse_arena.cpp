@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace tavrion::text {
 namespace {
@@ -37,6 +38,10 @@ void ParseArena::release(void* arena, void* block) {
 }
 
 void* ParseArena::take(std::size_t size) {
+    // A size whose rounding up would wrap gets no block, as from malloc.
+    if (size > std::numeric_limits<std::size_t>::max() - kAlignment) {
+        return nullptr;
+    }
     size = aligned(size);
     if (size > left_) {
         // A block larger than a chunk gets a chunk of its own; the rest of
@@ -44,12 +49,20 @@ void* ParseArena::take(std::size_t size) {
         const std::size_t chunk = std::max(size, kChunkBytes);
         if (used_ + chunk > kMostArenaBytes) {
             void* block = std::malloc(size);
-            outside_.insert(block);
+            if (block != nullptr) {
+                outside_.insert(block);
+            }
             return block;
         }
         // malloc aligns for any fundamental type, and so every block cut
         // from the chunk at a multiple of kAlignment.
-        chunks_.emplace_back(static_cast<std::byte*>(std::malloc(chunk)));
+        auto* fresh = static_cast<std::byte*>(std::malloc(chunk));
+        if (fresh == nullptr) {
+            // No memory is what the parser's own malloc would report; the
+            // current chunk stays as it was.
+            return nullptr;
+        }
+        chunks_.emplace_back(fresh);
         used_ += chunk;
         if (size > kChunkBytes) {
             return chunks_.back().get();

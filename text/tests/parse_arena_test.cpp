@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace tavrion::text {
@@ -52,6 +53,20 @@ TEST(ParseArena, PastItsBoundHandsOutHeapBlocksFreedOneByOne) {
     // Blocks released or not, everything goes with the arena (AddressSanitizer
     // reports any leak).
     ParseArena::allocate(&arena, kMebi);
+}
+
+// A size near the top of the range must not wrap to a small block when
+// rounded up: it gets none, as from malloc, and the arena goes on.
+TEST(ParseArena, ASizeNoMemoryCanMeetGetsNoBlock) {
+    ParseArena arena;
+    for (const std::size_t size :
+         {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max() - 3}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(ParseArena::allocate(&arena, size), nullptr);
+    }
+    void* block = ParseArena::allocate(&arena, 64);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, 64);
 }
 
 }  // namespace
