@@ -15,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(record.size() == 1, "the error record holds the error only");
     } else {
         fuzz::require(record.at("domain").is_string(), "the record names the domain");
-        // The host is converted; a user part stays as written.
+        // The host is converted as written, percent signs included; a user
+        // part stays as written.
         fuzz::require(
-            fuzz::is_ascii(net::host_name(record.at("domain").get_ref<const std::string&>())),
+            fuzz::is_ascii(
+                net::split_authority(record.at("domain").get_ref<const std::string&>()).host),
             "the domain's host is ASCII");
         fuzz::require(record.at("is_risky_tld").is_boolean(), "the TLD flag is a boolean");
     }
