@@ -9,6 +9,7 @@
 #include "scanner/scan_pipeline.h"
 #include "scanner/verdict.h"
 #include "tavrion_version.h"
+#include "text/utc_time.h"
 
 namespace tavrion::scanner {
 namespace {
@@ -116,6 +117,13 @@ FeedsState feeds_state_of(const OSINTIntelligenceDB& db, FeedClock::time_point n
             std::chrono::duration_cast<std::chrono::seconds>(now - *oldest).count(), 0);
     }
     return state;
+}
+
+ScanOutcome started_scan(ScanOutcome outcome, const OSINTIntelligenceDB& db) {
+    const auto now = std::chrono::system_clock::now();
+    outcome.scanned_at = text::utc_timestamp(now);
+    outcome.feeds = feeds_state_of(db, now);
+    return outcome;
 }
 
 storage::Json outcome_json(const ScanOutcome& outcome) {

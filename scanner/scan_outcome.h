@@ -56,6 +56,10 @@ struct ScanOutcome {
     std::optional<SiteAllowance> allowance;
 };
 
+// `outcome` with what is known as its scan starts: the time, in UTC to the
+// second, and what the threat-intelligence sets hold.
+ScanOutcome started_scan(ScanOutcome outcome, const OSINTIntelligenceDB& db);
+
 // A sink that records the scan's ending into `outcome` (which must outlive
 // it) and hands every log line to `log`. Status and progress are not shown.
 ScanSink recording_sink(ScanOutcome& outcome, const LogSink& log);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -37,7 +36,6 @@
 #include "storage/json_document.h"
 #include "text/standard_options.h"
 #include "text/terminal_text.h"
-#include "text/utc_time.h"
 
 namespace {
 
@@ -179,14 +177,6 @@ std::string result_text(const ScanCommand& command, std::size_t index, const Sca
     return (index > 0 ? "\n" : "") + text::terminal_safe(scanner::cli::summary_text(outcome));
 }
 
-// A result with what the run knew when its entry was taken up.
-ScanOutcome started(ScanOutcome outcome, const scanner::OSINTIntelligenceDB& osint_db) {
-    const auto now = std::chrono::system_clock::now();
-    outcome.scanned_at = text::utc_timestamp(now);
-    outcome.feeds = scanner::cli::feeds_state_of(osint_db, now);
-    return outcome;
-}
-
 // The messages of --eml, read before the feeds are synchronised so that a
 // file that is no message says so at once.
 std::vector<scanner::cli::InputMessage> read_messages(const ScanCommand& command,
@@ -219,7 +209,7 @@ void scan_message_links(const ScanCommand& command, const scanner::cli::InputMes
                 command.jobs > 1 ? "[" + std::to_string(*index + 1) + "] " : std::string();
             ScanOutcome& outcome = outcomes[*index];
             outcome.url = link.url;
-            outcome = started(std::move(outcome), environment.osint_db);
+            outcome = scanner::started_scan(std::move(outcome), environment.osint_db);
             outcome.source = scanner::cli::link_source(input.name, message, link);
             const scanner::ScanSink sink = scanner::cli::recording_sink(
                 outcome,
@@ -358,7 +348,7 @@ int run(const ScanCommand& command, StandardOutput& out) {
             const std::string prefix = log_prefix(job->index);
             ScanOutcome outcome;
             outcome.url = std::move(job->url);
-            outcome = started(std::move(outcome), osint_db);
+            outcome = scanner::started_scan(std::move(outcome), osint_db);
             const scanner::ScanSink sink = scanner::cli::recording_sink(
                 outcome,
                 [&errors, prefix](const std::string& line) { errors.write_log(prefix, line); });
@@ -375,7 +365,8 @@ int run(const ScanCommand& command, StandardOutput& out) {
     for (std::size_t index = 0; entry && !out.failed(); entry = input.next(), ++index) {
         output.wait_for_room(index);
         if (entry->problem != scanner::cli::NotAnAddress::none) {
-            const ScanOutcome rejected = started(scanner::cli::rejected_entry(*entry), osint_db);
+            const ScanOutcome rejected =
+                scanner::started_scan(scanner::cli::rejected_entry(*entry), osint_db);
             errors.write_log(log_prefix(index), "[WARN] " + rejected.report);
             deliver(index, rejected);
         } else {

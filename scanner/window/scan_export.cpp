@@ -47,7 +47,8 @@ QString summary_lines(const ScanOutcome& outcome) {
     }
     if (outcome.score) {
         lines += QStringLiteral("<p>Risk Score: ") + to_qstring(format_points(*outcome.score)) +
-                 QStringLiteral("/100</p><p>") + to_qstring(verdict_for(*outcome.score).label) +
+                 QStringLiteral("/100</p><p>") +
+                 to_qstring(scan_verdict(*outcome.score, outcome.allowance).label) +
                  QStringLiteral("</p>");
     }
     return lines;

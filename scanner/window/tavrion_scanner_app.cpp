@@ -654,7 +654,6 @@ void TavrionScannerApp::start_scan() {
     mail_frame_->hide();
 
     scan_running_ = true;
-    allowance_.reset();
     allowlist_actions_->clear();
     scanned_url_ = url.toStdString();
     ++scan_generation_;
@@ -665,7 +664,7 @@ void TavrionScannerApp::start_scan() {
     // The result shows under the address it belongs to, whatever the entry
     // holds by then.
     scanned_url_lbl_->setText(kScannedUrlPrefix + url);
-    outcome_ = ScanOutcome{.url = url.toStdString()};
+    outcome_ = started_scan(ScanOutcome{.url = url.toStdString()}, *osint_db_);
     export_btn_->setEnabled(false);
     scan_clock_.start();
     refresh_clock_and_feeds();
@@ -752,8 +751,8 @@ void TavrionScannerApp::show_findings(const Findings& findings) {
 void TavrionScannerApp::finish_scan(Points score, const Findings& findings,
                                     const std::string& report) {
     end_scan();
-    show_score(score, allowance_);
-    log(std::string(scan_verdict(score, allowance_).log_line));
+    show_score(score, outcome_.allowance);
+    log(std::string(scan_verdict(score, outcome_.allowance).log_line));
     show_findings(findings);
     show_report(report);
     set_status(kFinishedStatus.toStdString());
@@ -1067,11 +1066,14 @@ ScanSink TavrionScannerApp::worker_sink() {
                 },
             .end_without_result =
                 [this, generation] { for_scan(generation, [this] { end_without_result(); })(); },
-            .connected_to = {},
+            .connected_to =
+                [this, generation](const std::string& address) {
+                    for_scan(generation, [this, address] { outcome_.address = address; })();
+                },
             // A stopped scan's late word must not cover the next scan's site.
             .site_allowlisted =
                 [this, generation](const SiteAllowance& allowance) {
-                    for_scan(generation, [this, allowance] { allowance_ = allowance; })();
+                    for_scan(generation, [this, allowance] { outcome_.allowance = allowance; })();
                 },
             .end_cancelled = [this,
                               generation] { for_scan(generation, [this] { end_cancelled(); })(); },

@@ -185,7 +185,6 @@ class TavrionScannerApp {
     std::optional<std::size_t> shown_link_;
     bool follow_running_ = true;
     // What the running scan's allowlist said about the whole site.
-    std::optional<SiteAllowance> allowance_;
     std::string scanned_url_;  // as typed, for the allowlist's scopes
     std::unique_ptr<AllowlistActions> allowlist_actions_;
 

@@ -1,6 +1,7 @@
 #include "scanner/window/tavrion_scanner_app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include "storage/data_folder.h"
 #include "storage/testing/temporary_folder.h"
 #include "text/html_document.h"
+#include "text/utc_time.h"
 #include "window_support/testing/keyboard.h"
 
 namespace tavrion::scanner::window {
@@ -594,8 +596,9 @@ TEST_F(ScannerWindowTest, TheStatusAreaShowsTheFeedsAndTheElapsedTime) {
 }
 
 // A finished scan saved in the three formats and read back: the PDF by its
-// header and pages, the HTML by a parser, the JSON as the very object of
-// tavrion_scan --json.
+// header and pages, the HTML by a parser, the JSON as the very object that
+// tavrion_scan --json prints after the same scan (address, allowance, feeds
+// and start time included).
 TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
     auto& export_button = child<QPushButton>("export_btn");
     EXPECT_FALSE(export_button.isEnabled());
@@ -603,26 +606,42 @@ TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
     scan.log("[SISTEMA] Avvio routine di analisi per: http://shop.example/a\n");
     const RedirectChain hops{{"http://shop.example/a", 302, "https://other.example/", "192.0.2.7"},
                              {"https://other.example/", 200, std::nullopt, "192.0.2.8"}};
-    scan.redirect_chain(hops);
     const Findings findings{{"Protocollo non sicuro (HTTP)", "-40", {"Schema: http"}},
                             {"Cross-Origin Redirect Anomalo", "-45", {"Host finale: <b>x</b>"}}};
-    scan.finish_scan(15, findings, "🤖 **[Tavrion AI - Verdetto Critico su shop.example]**");
-    ASSERT_TRUE(export_button.isEnabled());
+    const std::string report = "🤖 **[Tavrion AI - Verdetto Critico su shop.example]**";
+    const AllowlistEntry entry{.match = "shop.example", .kind = AllowlistKind::domain};
 
-    ScanOutcome headless;
-    headless.url = "http://shop.example/a";
-    headless.ending = Ending::completed;
-    headless.score = 15;
-    headless.findings = findings;
-    headless.redirects = hops;
-    headless.report = "🤖 **[Tavrion AI - Verdetto Critico su shop.example]**";
+    // The window's sink and the headless one get the same calls; what
+    // tavrion_scan would print is the headless outcome's object.
+    ScanOutcome headless = started_scan(ScanOutcome{.url = "http://shop.example/a"},
+                                        OSINTIntelligenceDB(Json::object()));
+    const ScanSink recorder = recording_sink(headless, [](const std::string&) {});
+    for (const ScanSink* sink : std::initializer_list<const ScanSink*>{&scan, &recorder}) {
+        sink->connected_to("192.0.2.7");
+        sink->site_allowlisted(SiteAllowance{entry, false});
+        sink->redirect_chain(hops);
+        sink->finish_scan(15, findings, report);
+    }
+    ASSERT_TRUE(export_button.isEnabled());
 
     {
         SCOPED_TRACE("JSON");
         export_path = QString::fromStdString((data.path() / "scan.json").string());
         QTest::mouseClick(&export_button, Qt::LeftButton);
-        EXPECT_EQ(Json::parse(storage::testing::read_bytes(data.path() / "scan.json")),
-                  outcome_json(headless));
+        Json exported = Json::parse(storage::testing::read_bytes(data.path() / "scan.json"));
+        Json expected = outcome_json(headless);
+        // Only the start time differs, by the moment between the two starts.
+        const auto started_at =
+            text::parse_utc_timestamp(exported["scanned_at"].get<std::string>());
+        const auto expected_at =
+            text::parse_utc_timestamp(expected["scanned_at"].get<std::string>());
+        ASSERT_TRUE(started_at && expected_at);
+        EXPECT_LE(std::chrono::abs(*started_at - *expected_at), std::chrono::seconds(5));
+        exported.erase("scanned_at");
+        expected.erase("scanned_at");
+        EXPECT_EQ(exported, expected);
+        EXPECT_EQ(exported["address"], "192.0.2.7");
+        EXPECT_EQ(exported["verdict"], expected["verdict"]);
         ASSERT_EQ(suggested_names.size(), 1u);
         EXPECT_TRUE(
             QRegularExpression(QStringLiteral("^tavrion-shop\\.example-\\d{8}-\\d{6}\\.pdf$"))
@@ -637,10 +656,13 @@ TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
         const text::HtmlDocument page(storage::testing::read_bytes(data.path() / "scan.html"));
         std::vector<std::string> cells;
         std::vector<std::string> headings;
+        std::vector<std::string> summary;
         std::string log_appendix;
         page.for_each_element([&](const text::HtmlElement& element) {
             if (element.tag() == "td") {
                 cells.push_back(element.text());
+            } else if (element.tag() == "p") {
+                summary.push_back(element.text());
             } else if (element.tag() == "h2") {
                 headings.push_back(element.text());
             } else if (element.tag() == "pre") {
@@ -656,10 +678,13 @@ TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
                                                     std::string("https://other.example/"),
                                                     std::string("192.0.2.8")}));
         EXPECT_EQ(cells[0], "Cross-Origin Redirect Anomalo");
+        // The verdict the window showed: the allowlist's, not the score's.
+        EXPECT_THAT(summary, ElementsAre("URL: http://shop.example/a", "Risk Score: 15/100",
+                                         "Stato: CONSENTITO (allowlist)"));
         EXPECT_EQ(log_appendix,
                   "> [SISTEMA] Avvio routine di analisi per: http://shop.example/a > "
-                  "[RESULT] Intervento consigliato. Sito classificato maligno "
-                  "dall'IA Locale/OSINT.");
+                  "[RESULT] Sito nell'allowlist: verdetto CONSENTITO per decisione "
+                  "dell'amministratore.");
     }
     {
         SCOPED_TRACE("PDF");
