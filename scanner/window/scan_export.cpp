@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "scanner/verdict.h"
+#include "scanner/window/report_document.h"
 #include "text/json_text_writer.h"
 #include "window_support/qt_text.h"
 
@@ -144,7 +145,7 @@ QString export_html(const ScanOutcome& outcome, const QString& log) {
     if (!outcome.redirects.empty()) {
         body += section(kRedirectsHeading, redirects_table(outcome.redirects));
     }
-    body += section(kReportHeading, pre(to_qstring(outcome.report)));
+    body += section(kReportHeading, report_html_fragment(outcome.report));
     body += section(kLogHeading, pre(log));
     return QStringLiteral("<!DOCTYPE html>\n<html lang='it'><head><meta charset='utf-8'><title>") +
            kTitle.toHtmlEscaped() + QStringLiteral("</title></head><body>") + body +

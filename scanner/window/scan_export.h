@@ -20,7 +20,8 @@ ExportFormat export_format_of(const QString& path);
 QString suggested_export_name(const ScanOutcome& outcome, const QDateTime& at);
 
 // The report as an HTML document: address, score, verdict, findings with
-// their evidence, the redirect chain, the verdict report and the log. Every
+// their evidence, the redirect chain, the verdict report as the window
+// renders it, and the log. Every
 // text is escaped: much of it comes from the scanned site.
 QString export_html(const ScanOutcome& outcome, const QString& log);
 

@@ -30,19 +30,18 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "scanner/report_markdown.h"
 #include "scanner/scan_pipeline.h"
 #include "scanner/scanner_documents.h"
 #include "scanner/verdict.h"
 #include "scanner/window/context_menu.h"
 #include "scanner/window/findings_table.h"
+#include "scanner/window/report_document.h"
 #include "scanner/window/scan_export.h"
 #include "scanner/window/scanner_style.h"
 #include "scanner/window/weighted_split.h"
@@ -117,8 +116,6 @@ const QString kNoFindingImpact = QStringLiteral("0");
 const QString kTrustCaption = QStringLiteral("Considera attendibile\u2026");
 
 constexpr int kMinimumReportLines = 3;
-const QTextDocument::MarkdownFeatures kReportMarkdown{QTextDocument::MarkdownDialectCommonMark |
-                                                      QTextDocument::MarkdownNoHTML};
 constexpr int kSummaryPaneWidth = 300;
 constexpr int kLogPaneWeight = 3;
 constexpr int kSummaryPaneWeight = 1;
@@ -1011,7 +1008,7 @@ void TavrionScannerApp::export_scan() {
 
 void TavrionScannerApp::show_report(const std::string& report) {
     shown_report_ = to_qstring(report);
-    ai_text_->document()->setMarkdown(to_qstring(report_markdown(report)), kReportMarkdown);
+    render_report(*ai_text_->document(), report);
     // The report is read from its heading.
     ai_text_->verticalScrollBar()->setValue(0);
 }

@@ -608,7 +608,9 @@ TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
                              {"https://other.example/", 200, std::nullopt, "192.0.2.8"}};
     const Findings findings{{"Protocollo non sicuro (HTTP)", "-40", {"Schema: http"}},
                             {"Cross-Origin Redirect Anomalo", "-45", {"Host finale: <b>x</b>"}}};
-    const std::string report = "🤖 **[Tavrion AI - Verdetto Critico su shop.example]**";
+    const std::string report =
+        "🤖 **[Tavrion AI - Verdetto Critico su shop.example]**\n=====\nConclusione SOC "
+        "Direzionale: MONITORARE";
     const AllowlistEntry entry{.match = "shop.example", .kind = AllowlistKind::domain};
 
     // The window's sink and the headless one get the same calls; what
@@ -657,12 +659,15 @@ TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
         std::vector<std::string> cells;
         std::vector<std::string> headings;
         std::vector<std::string> summary;
+        std::vector<std::string> titles;
         std::string log_appendix;
         page.for_each_element([&](const text::HtmlElement& element) {
             if (element.tag() == "td") {
                 cells.push_back(element.text());
             } else if (element.tag() == "p") {
                 summary.push_back(element.text());
+            } else if (element.tag() == "h1") {
+                titles.push_back(element.text());
             } else if (element.tag() == "h2") {
                 headings.push_back(element.text());
             } else if (element.tag() == "pre") {
@@ -678,9 +683,15 @@ TEST_F(ScannerWindowTest, ExportWritesPdfHtmlAndTheHeadlessJson) {
                                                     std::string("https://other.example/"),
                                                     std::string("192.0.2.8")}));
         EXPECT_EQ(cells[0], "Cross-Origin Redirect Anomalo");
+        // The report rendered as the window renders it, its title a heading.
+        EXPECT_THAT(titles, ElementsAre("Tavrion Enterprise Scanner Pro - Rapporto di analisi",
+                                        "🤖 [Tavrion AI - Verdetto Critico su shop.example]"));
         // The verdict the window showed: the allowlist's, not the score's.
-        EXPECT_THAT(summary, ElementsAre("URL: http://shop.example/a", "Risk Score: 15/100",
-                                         "Stato: CONSENTITO (allowlist)"));
+        ASSERT_GE(summary.size(), 3u);
+        EXPECT_THAT(std::vector(summary.begin(), summary.begin() + 3),
+                    ElementsAre("URL: http://shop.example/a", "Risk Score: 15/100",
+                                "Stato: CONSENTITO (allowlist)"));
+        EXPECT_EQ(summary.back(), "Conclusione SOC Direzionale: MONITORARE");
         EXPECT_EQ(log_appendix,
                   "> [SISTEMA] Avvio routine di analisi per: http://shop.example/a > "
                   "[RESULT] Sito nell'allowlist: verdetto CONSENTITO per decisione "
