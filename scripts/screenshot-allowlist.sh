@@ -15,13 +15,9 @@ scripts/install-dependencies.sh
 . scripts/screenshot-support.sh
 isolate_from_network
 
-build_dir=$(realpath -m "${TAVRION_BUILD_DIR:-build/default}")
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target allowlist_screenshot
+build_for_screenshot "$repo" allowlist_screenshot
 
-work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/site" "$work/appdata" docs/screenshots
+make_work_folder
 
 cat >"$work/site/index.html" <<'HTML'
 <!DOCTYPE html>

@@ -9,11 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh
-
-# The settings of the default preset, in whichever folder is asked for.
-build_dir=$(realpath -m "${TAVRION_BUILD_DIR:-build/default}")
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target panel_screenshot
+. scripts/screenshot-support.sh
+build_for_screenshot "$(pwd)" panel_screenshot
 
 runtime=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
 trap 'rm -rf "$runtime"' EXIT

@@ -22,12 +22,10 @@ fi
 
 scripts/install-dependencies.sh
 . scripts/screenshot-support.sh
-build_scanner_window "$repo"
+build_for_screenshot "$repo" tavrion_desktop_app
 isolate_from_network
 
-work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/site" "$work/appdata" docs/screenshots
+make_work_folder
 
 cat >"$work/site/index.html" <<'HTML'
 <!DOCTYPE html>

@@ -1,16 +1,25 @@
-# Shell functions the scanner's screenshot scripts share; sourced, not run.
+# Shell functions the screenshot scripts share; sourced, not run.
 
-# Builds the scanner window in TAVRION_BUILD_DIR (default: build/default of
-# the project folder `repo`) and sets build_dir to that folder.
-build_scanner_window() {
-  local repo=$1
-  build_dir=${TAVRION_BUILD_DIR:-$repo/build/default}
+# Builds `target` in TAVRION_BUILD_DIR (default: build/default of the project
+# folder `repo`, with the default preset) and sets build_dir to that folder.
+build_for_screenshot() {
+  local repo=$1 target=$2
+  build_dir=$(realpath -m "${TAVRION_BUILD_DIR:-$repo/build/default}")
   if [ -z "${TAVRION_BUILD_DIR:-}" ]; then
-    cmake --preset default >/dev/null
+    (cd "$repo" && cmake --preset default >/dev/null)
   else
     cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$build_dir" --target tavrion_desktop_app
+  cmake --build "$build_dir" --target "$target"
+}
+
+# Makes the temporary folder `work`, with the served site's folder
+# `work`/site and the data folder `work`/appdata, removed when the script
+# ends; and docs/screenshots, where the pictures go.
+make_work_folder() {
+  work=$(mktemp -d /tmp/tavrion-screenshot.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/site" "$work/appdata" docs/screenshots
 }
 
 # Sets `isolated` to the command that runs a program in a network namespace
