@@ -20,12 +20,9 @@ constexpr unsigned largest_port = 65535;
 constexpr int ipv6_groups = 8;
 constexpr std::size_t ipv6_group_digits = 4;
 
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+using text::is_ascii_digit;
+using text::is_ascii_letter;
+
 bool is_hex_digit(char c) {
     return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }

@@ -1,5 +1,7 @@
 #include "text/ascii_text.h"
 
+#include <algorithm>
+
 namespace tavrion::text {
 namespace {
 
@@ -31,6 +33,12 @@ std::string to_lower_ascii(std::string_view text) {
 
 std::string to_upper_ascii(std::string_view text) {
     return with_letters_moved(text, 'a', 'A');
+}
+
+bool equals_lower_ascii(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(),
+                      [](char t, char l) { return lower_ascii(t) == l; });
 }
 
 bool contains(std::string_view text, std::string_view part) {

@@ -27,27 +27,13 @@ constexpr std::array<std::string_view, 32> kFlatTags = {
     "source",   "track", "wbr", "p",   "li",    "dt",    "dd",    "tr",    "td",   "th",   "option",
     "optgroup", "rb",    "rt",  "rp",  "thead", "tbody", "tfoot", "html",  "head", "body"};
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool is_tag_name_character(char c) {
-    return is_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == ':';
-}
-
-char lower_letter(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == ':';
 }
 
 bool is_flat_tag(std::string_view name) {
-    for (const std::string_view flat : kFlatTags) {
-        if (flat.size() == name.size() &&
-            std::equal(flat.begin(), flat.end(), name.begin(),
-                       [](char f, char n) { return f == lower_letter(n); })) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(
+        kFlatTags, [name](std::string_view flat) { return equals_lower_ascii(name, flat); });
 }
 
 // The length of the longest prefix whose estimated open depth stays within
@@ -71,7 +57,7 @@ std::size_t bounded_length(std::string_view html) {
         while (name_end < html.size() && is_tag_name_character(html[name_end])) {
             ++name_end;
         }
-        if (name_end > name_start && is_letter(html[name_start])) {
+        if (name_end > name_start && is_ascii_letter(html[name_start])) {
             if (closing) {
                 depth = depth > 0 ? depth - 1 : 0;
             } else if (!is_flat_tag(html.substr(name_start, name_end - name_start)) &&

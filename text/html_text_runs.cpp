@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/ascii_text.h"
+
 namespace tavrion::text {
 namespace {
 
@@ -32,26 +34,12 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool is_reference_character(char c) {
-    return is_letter(c) || (c >= '0' && c <= '9') || c == '#' || c == ';';
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == '#' || c == ';';
 }
 
 bool is_continuation_byte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
-char lower_letter(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_lower(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() &&
-           std::equal(text.begin(), text.end(), lower.begin(),
-                      [](char t, char l) { return lower_letter(t) == l; });
 }
 
 template <std::size_t N>
@@ -152,7 +140,7 @@ class Shortener {
             return true;
         }
         const char c = in_[next];
-        if (is_letter(c)) {
+        if (is_ascii_letter(c)) {
             return copy_start_tag(next);
         }
         if (c == '/') {
@@ -207,7 +195,7 @@ class Shortener {
             copy(name_start + 1);
             return true;
         }
-        if (!is_letter(in_[name_start])) {
+        if (!is_ascii_letter(in_[name_start])) {
             return copy_until(after('>', name_start));
         }
         const std::size_t name_end = tag_name_end(name_start);
@@ -232,7 +220,7 @@ class Shortener {
 
     std::string lower_name(std::size_t start, std::size_t end) const {
         std::string name(in_.substr(start, end - start));
-        std::ranges::transform(name, name.begin(), lower_letter);
+        std::ranges::transform(name, name.begin(), lower_ascii);
         return name;
     }
 
@@ -371,7 +359,8 @@ class Shortener {
     std::size_t raw_text_end(std::string_view name) const {
         for (std::size_t at = in_.find("</", at_); at != npos; at = in_.find("</", at + 2)) {
             const std::size_t after_name = at + 2 + name.size();
-            if (after_name < in_.size() && equals_lower(in_.substr(at + 2, name.size()), name) &&
+            if (after_name < in_.size() &&
+                equals_lower_ascii(in_.substr(at + 2, name.size()), name) &&
                 (is_blank(in_[after_name]) || in_[after_name] == '/' || in_[after_name] == '>')) {
                 return at;
             }

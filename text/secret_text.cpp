@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/ascii_text.h"
+
 namespace tavrion::text {
 namespace {
 
@@ -96,10 +98,6 @@ std::optional<Spelled> entity_decoded_at(std::string_view text, std::size_t at) 
         }
     }
     return Spelled{static_cast<char>(value), length};
-}
-
-char lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool same_letter(char a, char b) {

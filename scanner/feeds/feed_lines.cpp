@@ -132,9 +132,7 @@ std::string_view FeedEntries::keep_lower_case(std::string_view text) {
         return keep(text::to_lower(text));
     }
     char* const copy = room_for(text.size());
-    std::ranges::transform(text, copy, [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::ranges::transform(text, copy, text::lower_ascii);
     return {copy, text.size()};
 }
 
